@@ -1,0 +1,2 @@
+// The DDE stand-in over D-Bus lives in this folder.
+namespace ovelin::dbus {}

@@ -1,0 +1,108 @@
+// The DOS file system Ovelin sees, laid over the host. Every path the logic
+// builds is a DOS path ("c:\netscape\cache\M0ABC.HTM", "D:/CACHE/FAT.DB") or a
+// host path beginning with '/'. HostDosFileSystem resolves them inside a root
+// laid out like a Wine prefix; tests use MemoryDosFileSystem (platform/fake).
+#ifndef OVELIN_PLATFORM_DOSFS_H_
+#define OVELIN_PLATFORM_DOSFS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+#include "platform/text.h"
+
+namespace ovelin {
+
+// A file's last-write time in local time, as a directory entry gives it.
+struct DosDateTime {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+
+  friend bool operator==(const DosDateTime&, const DosDateTime&) = default;
+};
+
+// Attribute bits of a directory entry and of a search mask.
+enum FileAttribute : std::uint8_t {
+  kAttrReadOnly = 0x01,
+  kAttrHidden = 0x02,
+  kAttrSystem = 0x04,
+  kAttrVolume = 0x08,
+  kAttrDirectory = 0x10,
+  kAttrArchive = 0x20,
+};
+
+struct DirEntry {
+  ShortString name;        // the bare file name as the host stores it
+  std::int64_t size = 0;   // bytes
+  std::uint8_t attributes = 0;
+  DosDateTime time;        // last write, local time
+};
+
+// An open file. Closes itself quietly when destroyed; Close() reports errors.
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  // Reads up to count bytes; *read is 0 at the end of the file.
+  virtual Status Read(void* buffer, std::size_t count, std::size_t* read) = 0;
+  // Writes up to count bytes; *written < count means the disk is full.
+  virtual Status Write(const void* buffer, std::size_t count, std::size_t* written) = 0;
+  virtual Status Seek(std::int64_t offset) = 0;
+  virtual Status Size(std::int64_t* size) = 0;
+  virtual Status Close() = 0;
+};
+
+// A find-first/find-next search. Next() gives the entries one by one in the
+// order the file system returns them; false when there are no more (or the
+// directory could not be read).
+class DirSearch {
+ public:
+  virtual ~DirSearch() = default;
+  virtual bool Next(DirEntry* entry) = 0;
+};
+
+class DosFileSystem {
+ public:
+  virtual ~DosFileSystem() = default;
+
+  // True when path names an existing normal file (not a directory).
+  virtual bool FileExists(std::string_view path) = 0;
+  virtual Status FileSize(std::string_view path, std::int64_t* size) = 0;
+
+  virtual Status OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) = 0;
+  // Creates the file, or truncates it when it exists.
+  virtual Status CreateTruncate(std::string_view path, std::unique_ptr<FileHandle>* file) = 0;
+  // Creates a new file; kExists when the name is taken. Never follows a link at
+  // the last component.
+  virtual Status CreateNew(std::string_view path, std::unique_ptr<FileHandle>* file) = 0;
+  virtual Status Remove(std::string_view path) = 0;
+  // Renames from over to, replacing to at once (never a half-written to).
+  virtual Status Rename(std::string_view from, std::string_view to) = 0;
+
+  // Searches pattern ("dir\*.*") for the entries whose attributes fit mask:
+  // normal files always; read-only, hidden and system files and directories
+  // only when their bit is in mask. A name beginning with a dot is hidden.
+  virtual std::unique_ptr<DirSearch> FindFiles(std::string_view pattern,
+                                               std::uint8_t mask) = 0;
+
+  // The host path a DOS path resolves to, for handing files to host programs
+  // (the browser stand-in); nullopt when it cannot be resolved.
+  virtual std::optional<std::string> HostPath(std::string_view path) = 0;
+};
+
+// Reads the whole file (for small files: profiles, list files, help pages).
+Status ReadWholeFile(DosFileSystem& fs, std::string_view path, std::string* contents);
+// Writes contents to path through a file beside it and a rename, so that a
+// crash leaves the old file or the new one, never half of one.
+Status WriteFileAtomically(DosFileSystem& fs, std::string_view path, std::string_view contents);
+
+}  // namespace ovelin
+
+#endif  // OVELIN_PLATFORM_DOSFS_H_

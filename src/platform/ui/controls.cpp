@@ -1,0 +1,606 @@
+#include "platform/ui/controls.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "platform/status.h"
+
+namespace ovelin::ui {
+
+// ---- Control ----------------------------------------------------------------
+
+Control::Control(Form* form, ControlKind kind, std::string name, Rect bounds)
+    : form_(form), kind_(kind), name_(std::move(name)), bounds_(bounds) {
+  if (form_ != nullptr && kind_ != ControlKind::kForm) form_->Register(this);
+}
+
+void Control::Notify(Change change) {
+  if (observer_ != nullptr) observer_->ControlChanged(*this, change);
+}
+
+void Control::RunEvent(const Handler& handler) { form_->app().RunEvent(handler); }
+
+void Control::SetBounds(const Rect& bounds) {
+  if (bounds == bounds_) return;
+  bounds_ = bounds;
+  Notify(Change::kBounds);
+}
+
+void Control::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  Notify(Change::kVisible);
+}
+
+void Control::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Notify(kind_ == ControlKind::kTimer ? Change::kTimer : Change::kEnabled);
+}
+
+void Control::SetHint(std::string_view hint) {
+  if (hint_ == hint) return;
+  hint_ = hint;
+  Notify(Change::kHint);
+}
+
+void Control::SetCaption(std::string_view caption) {
+  if (caption_ == caption) return;
+  caption_ = caption;
+  Notify(Change::kCaption);
+}
+
+void Control::SetFont(const Font& font) {
+  if (font == font_) return;
+  font_ = font;
+  Notify(Change::kFont);
+}
+
+void Control::Click() {
+  if (!enabled_ || !OnClick) return;
+  RunEvent(OnClick);
+}
+
+void Control::DoubleClick() {
+  if (!enabled_ || !OnDblClick) return;
+  RunEvent(OnDblClick);
+}
+
+char Control::KeyPress(char key) {
+  if (!enabled_) return key;
+  Form& owner = kind_ == ControlKind::kForm ? static_cast<Form&>(*this) : *form_;
+  // The form sees the key first when it previews keys.
+  if (&owner != this && owner.key_preview && owner.OnKeyPress) {
+    RunEvent([&] { owner.OnKeyPress(key); });
+    if (key == 0) return 0;
+  }
+  if (OnKeyPress) RunEvent([&] { OnKeyPress(key); });
+  return key;
+}
+
+void Control::MouseDown(MouseButton button, int x, int y) {
+  if (enabled_ && OnMouseDown) RunEvent([&] { OnMouseDown(button, x, y); });
+}
+
+void Control::MouseMove(int x, int y) {
+  if (enabled_ && OnMouseMove) RunEvent([&] { OnMouseMove(x, y); });
+}
+
+void Control::MouseUp(MouseButton button, int x, int y) {
+  if (enabled_ && OnMouseUp) RunEvent([&] { OnMouseUp(button, x, y); });
+}
+
+// ---- Simple controls --------------------------------------------------------
+
+Button::Button(Form& form, std::string name, Rect bounds, std::string_view caption)
+    : Control(&form, ControlKind::kButton, std::move(name), bounds) {
+  SetCaption(caption);
+}
+
+void Button::SetPicture(std::string picture) {
+  if (picture == picture_) return;
+  picture_ = std::move(picture);
+  Notify(Change::kPicture);
+}
+
+void Button::Click() {
+  if (!enabled()) return;
+  if (modal_result_ != kMrNone) form().SetModalResult(modal_result_);
+  if (OnClick) RunEvent(OnClick);
+}
+
+Label::Label(Form& form, std::string name, Rect bounds, std::string_view caption)
+    : Control(&form, ControlKind::kLabel, std::move(name), bounds) {
+  SetCaption(caption);
+  SetTabStop(false);
+}
+
+Bevel::Bevel(Form& form, std::string name, Rect bounds)
+    : Control(&form, ControlKind::kBevel, std::move(name), bounds) {
+  SetTabStop(false);
+}
+
+Panel::Panel(Form& form, std::string name, Rect bounds)
+    : Control(&form, ControlKind::kPanel, std::move(name), bounds) {
+  SetTabStop(false);
+}
+
+Edit::Edit(Form& form, std::string name, Rect bounds, std::string_view text)
+    : Control(&form, ControlKind::kEdit, std::move(name), bounds), text_(text) {}
+
+void Edit::SetText(std::string_view text) {
+  if (text_ == text) return;
+  text_ = text;
+  Notify(Change::kText);
+  if (OnChange) OnChange();
+}
+
+void Edit::SetReadOnly(bool read_only) {
+  if (read_only == read_only_) return;
+  read_only_ = read_only;
+  Notify(Change::kReadOnly);
+}
+
+void Edit::UserSetText(std::string_view text) {
+  if (text_ == text) return;
+  text_ = text;
+  Notify(Change::kText);
+  if (OnChange) RunEvent(OnChange);
+}
+
+ComboBox::ComboBox(Form& form, std::string name, Rect bounds)
+    : Control(&form, ControlKind::kComboBox, std::move(name), bounds) {}
+
+void ComboBox::SetItems(std::vector<ShortString> items) {
+  items_ = std::move(items);
+  Notify(Change::kItems);
+}
+
+void ComboBox::SetText(std::string_view text) {
+  if (text_ == text) return;
+  text_ = text;
+  Notify(Change::kText);
+}
+
+void ComboBox::UserSetText(std::string_view text) {
+  if (text_ == text) return;
+  text_ = text;
+  Notify(Change::kText);
+  if (OnChange) RunEvent(OnChange);
+}
+
+void ComboBox::UserSelect(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) return;
+  text_ = items_[static_cast<std::size_t>(index)];
+  Notify(Change::kText);
+  if (OnChange) RunEvent(OnChange);
+}
+
+CheckBox::CheckBox(Form& form, std::string name, Rect bounds, std::string_view caption)
+    : Control(&form, ControlKind::kCheckBox, std::move(name), bounds) {
+  SetCaption(caption);
+}
+
+void CheckBox::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  Notify(Change::kChecked);
+}
+
+void CheckBox::Click() {
+  if (!enabled()) return;
+  SetChecked(!checked_);
+  if (OnClick) RunEvent(OnClick);
+}
+
+RadioGroup::RadioGroup(Form& form, std::string name, Rect bounds, std::string_view caption)
+    : Control(&form, ControlKind::kRadioGroup, std::move(name), bounds) {
+  SetCaption(caption);
+}
+
+void RadioGroup::SetItems(std::vector<ShortString> items) {
+  items_ = std::move(items);
+  if (item_index_ >= static_cast<int>(items_.size())) item_index_ = -1;
+  Notify(Change::kItems);
+}
+
+void RadioGroup::SetItemIndex(int index) {
+  if (index < -1 || index >= static_cast<int>(items_.size())) index = -1;
+  if (index == item_index_) return;
+  item_index_ = index;
+  Notify(Change::kItemIndex);
+}
+
+void RadioGroup::UserSelect(int index) {
+  if (!enabled()) return;
+  SetItemIndex(index);
+  if (OnClick) RunEvent(OnClick);
+}
+
+// ---- ListBox ----------------------------------------------------------------
+
+// Items live in a pool and are ordered by chunks of item ids: an insert moves
+// at most one chunk's ids, and finding an index walks the chunk sizes, so
+// 100,000 sorted inserts cost milliseconds, not the seconds of one big array.
+struct ListBox::Storage {
+  static constexpr std::size_t kMaxChunk = 1024;
+
+  std::deque<std::string> pool;
+  std::vector<std::uint32_t> free_ids;
+  std::vector<std::vector<std::uint32_t>> chunks;
+  int count = 0;
+
+  const std::string& Text(std::uint32_t id) const { return pool[id]; }
+
+  std::uint32_t NewId(std::string_view text) {
+    if (!free_ids.empty()) {
+      const std::uint32_t id = free_ids.back();
+      free_ids.pop_back();
+      pool[id].assign(text);
+      return id;
+    }
+    pool.emplace_back(text);
+    return static_cast<std::uint32_t>(pool.size() - 1);
+  }
+
+  // The chunk and offset of index (0 <= index <= count); index == count gives
+  // the end of the last chunk.
+  std::pair<std::size_t, std::size_t> Locate(int index) const {
+    std::size_t remaining = static_cast<std::size_t>(index);
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+      if (remaining < chunks[c].size()) return {c, remaining};
+      remaining -= chunks[c].size();
+    }
+    return {chunks.empty() ? 0 : chunks.size() - 1, chunks.empty() ? 0 : chunks.back().size()};
+  }
+
+  int IndexOf(std::size_t chunk, std::size_t offset) const {
+    std::size_t index = offset;
+    for (std::size_t c = 0; c < chunk; ++c) index += chunks[c].size();
+    return static_cast<int>(index);
+  }
+
+  void InsertAt(std::size_t chunk, std::size_t offset, std::uint32_t id) {
+    if (chunks.empty()) chunks.emplace_back();
+    auto& ids = chunks[chunk];
+    ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(offset), id);
+    if (ids.size() > kMaxChunk) {
+      std::vector<std::uint32_t> upper(ids.begin() + kMaxChunk / 2, ids.end());
+      ids.resize(kMaxChunk / 2);
+      chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
+    }
+    ++count;
+  }
+
+  // Where text goes in sorted order: after every item that sorts before or
+  // equal to it.
+  std::pair<std::size_t, std::size_t> SortedPlace(std::string_view text) const {
+    auto after = [&](std::uint32_t id) { return CompareText(text, Text(id)) < 0; };
+    // The first chunk whose last item sorts after text.
+    std::size_t lo = 0;
+    std::size_t hi = chunks.size();
+    while (lo < hi) {
+      const std::size_t mid = (lo + hi) / 2;
+      if (after(chunks[mid].back())) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    if (lo == chunks.size()) {
+      return {chunks.empty() ? 0 : chunks.size() - 1, chunks.empty() ? 0 : chunks.back().size()};
+    }
+    const auto& ids = chunks[lo];
+    const auto it = std::partition_point(ids.begin(), ids.end(),
+                                         [&](std::uint32_t id) { return !after(id); });
+    return {lo, static_cast<std::size_t>(it - ids.begin())};
+  }
+
+  void Erase(int index) {
+    const auto [c, offset] = Locate(index);
+    auto& ids = chunks[c];
+    free_ids.push_back(ids[offset]);
+    ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(offset));
+    if (ids.empty()) chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(c));
+    --count;
+  }
+
+  void Reset() {
+    pool.clear();
+    free_ids.clear();
+    chunks.clear();
+    count = 0;
+  }
+};
+
+ListBox::ListBox(Form& form, std::string name, Rect bounds, bool sorted)
+    : Control(&form, ControlKind::kListBox, std::move(name), bounds),
+      sorted_(sorted),
+      storage_(std::make_unique<Storage>()) {}
+
+ListBox::~ListBox() = default;
+
+void ListBox::NotifyList(ListChange::Kind kind, int index) {
+  if (observer() != nullptr) observer()->ListChanged(*this, ListChange{kind, index});
+}
+
+int ListBox::Count() const { return storage_->count; }
+
+ShortString ListBox::Item(int index) const {
+  if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
+  const auto [c, offset] = storage_->Locate(index);
+  return ShortString(storage_->Text(storage_->chunks[c][offset]));
+}
+
+int ListBox::Add(std::string_view text) {
+  const ShortString item(text);
+  std::pair<std::size_t, std::size_t> place;
+  if (sorted_) {
+    place = storage_->SortedPlace(item);
+  } else {
+    place = storage_->Locate(storage_->count);
+  }
+  const int index = storage_->chunks.empty() ? 0 : storage_->IndexOf(place.first, place.second);
+  storage_->InsertAt(place.first, place.second, storage_->NewId(item));
+  if (item_index_ >= index) ++item_index_;
+  NotifyList(ListChange::Kind::kInserted, index);
+  return index;
+}
+
+void ListBox::Insert(int index, std::string_view text) {
+  if (sorted_) {
+    Add(text);
+    return;
+  }
+  if (index < 0 || index > storage_->count) throw RaisedError("List index out of bounds");
+  const auto place = storage_->Locate(index);
+  storage_->InsertAt(place.first, place.second, storage_->NewId(ShortString(text)));
+  if (item_index_ >= index) ++item_index_;
+  NotifyList(ListChange::Kind::kInserted, index);
+}
+
+void ListBox::Delete(int index) {
+  if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
+  storage_->Erase(index);
+  // The old platform's list loses its selection when the selected line goes.
+  if (item_index_ == index) {
+    item_index_ = -1;
+  } else if (item_index_ > index) {
+    --item_index_;
+  }
+  NotifyList(ListChange::Kind::kRemoved, index);
+}
+
+void ListBox::SetItem(int index, std::string_view text) {
+  if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
+  const auto [c, offset] = storage_->Locate(index);
+  storage_->pool[storage_->chunks[c][offset]].assign(ShortString(text).view());
+  NotifyList(ListChange::Kind::kChanged, index);
+}
+
+void ListBox::Clear() {
+  storage_->Reset();
+  item_index_ = -1;
+  NotifyList(ListChange::Kind::kReset, 0);
+}
+
+int ListBox::IndexOfIgnoreCase(std::string_view text) const {
+  int index = 0;
+  for (const auto& ids : storage_->chunks) {
+    for (std::uint32_t id : ids) {
+      if (EqualsIgnoreCase(storage_->Text(id), text)) return index;
+      ++index;
+    }
+  }
+  return -1;
+}
+
+void ListBox::SetItemIndex(int index) {
+  if (index < 0 || index >= storage_->count) index = -1;
+  if (index == item_index_) return;
+  item_index_ = index;
+  Notify(Change::kItemIndex);
+}
+
+void ListBox::UserSelect(int index) {
+  if (!enabled()) return;
+  SetItemIndex(index);
+  if (OnClick) RunEvent(OnClick);
+}
+
+// ---- Notebook, Gauge, Image, Timer ------------------------------------------
+
+Notebook::Notebook(Form& form, std::string name, Rect bounds, std::vector<ShortString> pages)
+    : Control(&form, ControlKind::kNotebook, std::move(name), bounds), pages_(std::move(pages)) {}
+
+void Notebook::SetPageIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(pages_.size()) || index == page_index_) return;
+  page_index_ = index;
+  Notify(Change::kPageIndex);
+}
+
+Gauge::Gauge(Form& form, std::string name, Rect bounds)
+    : Control(&form, ControlKind::kGauge, std::move(name), bounds) {
+  SetTabStop(false);
+}
+
+void Gauge::SetMax(int max) {
+  if (max < min_ || max == max_) return;
+  max_ = max;
+  if (progress_ > max_) progress_ = max_;
+  Notify(Change::kGaugeRange);
+}
+
+void Gauge::SetMin(int min) {
+  if (min > max_ || min == min_) return;
+  min_ = min;
+  if (progress_ < min_) progress_ = min_;
+  Notify(Change::kGaugeRange);
+}
+
+void Gauge::SetProgress(int progress) {
+  if (progress < min_ || progress > max_ || progress == progress_) return;
+  progress_ = progress;
+  Notify(Change::kGaugeProgress);
+}
+
+void Gauge::SetShowText(bool show) {
+  if (show == show_text_) return;
+  show_text_ = show;
+  Notify(Change::kGaugeShowText);
+}
+
+std::string Gauge::PercentText() const {
+  const long long span = static_cast<long long>(max_) - min_;
+  const long long done = static_cast<long long>(progress_) - min_;
+  const long long percent = span <= 0 ? 0 : done * 100 / span;
+  return std::to_string(percent) + "%";
+}
+
+Image::Image(Form& form, std::string name, Rect bounds, std::string picture)
+    : Control(&form, ControlKind::kImage, std::move(name), bounds), picture_(std::move(picture)) {
+  SetTabStop(false);
+}
+
+void Image::SetPicture(std::string picture) {
+  if (picture == picture_) return;
+  picture_ = std::move(picture);
+  Notify(Change::kPicture);
+}
+
+Timer::Timer(Form& form, std::string name, int interval_ms)
+    : Control(&form, ControlKind::kTimer, std::move(name), {}), interval_(interval_ms) {
+  SetTabStop(false);
+}
+
+void Timer::SetInterval(int interval_ms) {
+  if (interval_ms == interval_) return;
+  interval_ = interval_ms;
+  Notify(Change::kTimer);
+}
+
+void Timer::Tick() {
+  if (enabled() && OnTimer) RunEvent(OnTimer);
+}
+
+// ---- Menus ------------------------------------------------------------------
+
+MenuItem::MenuItem(Control& parent, std::string name, std::string_view caption,
+                   std::string_view shortcut)
+    : Control(&parent.form(), ControlKind::kMenuItem, std::move(name), {}), shortcut_(shortcut) {
+  SetCaption(caption);
+  SetParent(&parent);
+  if (auto* popup = dynamic_cast<PopupMenu*>(&parent)) {
+    popup->AddItem(this);
+  } else if (auto* main = dynamic_cast<MainMenu*>(&parent)) {
+    main->AddItem(this);
+  } else if (auto* item = dynamic_cast<MenuItem*>(&parent)) {
+    item->AddItem(this);
+  }
+}
+
+PopupMenu::PopupMenu(Form& form, std::string name)
+    : Control(&form, ControlKind::kPopupMenu, std::move(name), {}) {}
+
+void PopupMenu::UserPopup() {
+  if (OnPopup) RunEvent(OnPopup);
+}
+
+MainMenu::MainMenu(Form& form, std::string name)
+    : Control(&form, ControlKind::kMainMenu, std::move(name), {}) {
+  form.main_menu = this;
+}
+
+// ---- Form -------------------------------------------------------------------
+
+Form::Form(Application& app, std::string name, Rect bounds)
+    : Control(this, ControlKind::kForm, std::move(name), bounds), app_(app) {
+  SetVisible(false);
+}
+
+void Form::Show() {
+  if (!visible()) {
+    SetVisible(true);
+    if (OnShow) OnShow();
+  }
+  Notify(Change::kBringToFront);
+}
+
+void Form::Hide() { SetVisible(false); }
+
+void Form::Close() {
+  CloseAction action = app_.main_form() == this ? CloseAction::kFree : CloseAction::kHide;
+  if (OnClose) OnClose(action);
+  if (action == CloseAction::kNone) return;
+  if (modal_) {
+    if (modal_result_ == kMrNone) modal_result_ = kMrCancel;
+    return;  // the modal loop hides the form
+  }
+  Hide();
+  if (action == CloseAction::kFree && app_.main_form() == this) app_.Terminate();
+}
+
+int Form::ShowModal() {
+  modal_result_ = kMrNone;
+  modal_ = true;
+  Show();
+  app_.services().loop.RunModal(*this);
+  modal_ = false;
+  Hide();
+  if (modal_result_ == kMrNone) modal_result_ = kMrCancel;
+  return modal_result_;
+}
+
+void Form::SetModalResult(int result) { modal_result_ = result; }
+
+void Form::SetFocus(Control* control) {
+  if (focused_ == control) return;
+  focused_ = control;
+  Notify(Change::kFocus);
+}
+
+Button* Form::DefaultButton() const {
+  for (Control* control : controls_) {
+    if (auto* button = dynamic_cast<Button*>(control);
+        button != nullptr && button->role() == Button::Role::kDefault) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
+Button* Form::CancelButton() const {
+  for (Control* control : controls_) {
+    if (auto* button = dynamic_cast<Button*>(control);
+        button != nullptr && button->role() == Button::Role::kCancel) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
+void Form::UserMove(int left, int top) { SetBounds({left, top, width(), height()}); }
+
+// ---- Application ------------------------------------------------------------
+
+void Application::Terminate() {
+  terminated_ = true;
+  services_.loop.Terminate();
+}
+
+int Application::MessageBox(std::string_view text, MessageButtons buttons, MessageIcon icon) {
+  return services_.dialogs.MessageBox(text, title_, buttons, icon);
+}
+
+void Application::RunEvent(const Handler& handler) {
+  try {
+    handler();
+  } catch (const RaisedError& error) {
+    MessageBox(error.message(), MessageButtons::kOk, MessageIcon::kError);
+  }
+}
+
+}  // namespace ovelin::ui

@@ -1,0 +1,196 @@
+#include "platform/ui/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+#include "support/fake_ui.h"
+
+namespace ovelin::ui {
+namespace {
+
+class TestForm : public Form {
+ public:
+  explicit TestForm(Application& app) : Form(app, "TestForm", {0, 0, 200, 100}) {}
+  Button ok{*this, "OKBtn", {1, 1, 50, 20}, "OK"};
+  Edit edit{*this, "Edit1", {1, 30, 50, 20}};
+  ComboBox combo{*this, "Combo1", {1, 60, 50, 20}};
+  ListBox sorted{*this, "Sorted", {60, 1, 100, 80}, true};
+  ListBox plain{*this, "Plain", {60, 1, 100, 80}, false};
+  Gauge gauge{*this, "Gauge1", {0, 90, 100, 10}};
+};
+
+class ControlsTest : public ::testing::Test {
+ protected:
+  testing::FakeUi ui;
+  TestForm form{ui.app};
+};
+
+std::vector<std::string> Items(const ListBox& list) {
+  std::vector<std::string> items;
+  for (int i = 0; i < list.Count(); ++i) items.push_back(list.Item(i).str());
+  return items;
+}
+
+TEST_F(ControlsTest, ControlsRegisterInDeclarationOrder) {
+  ASSERT_EQ(form.controls().size(), 6u);
+  EXPECT_EQ(form.controls()[0]->name(), "OKBtn");
+  EXPECT_EQ(form.controls()[5]->name(), "Gauge1");
+  EXPECT_EQ(&form.ok.form(), &form);
+}
+
+TEST_F(ControlsTest, SortedListKeepsByteOrderAndArrivalOrderOfEquals) {
+  for (const char* item : {"b", "a", "B", "a\x95", "ab", "a"}) form.sorted.Add(item);
+  EXPECT_EQ(Items(form.sorted), (std::vector<std::string>{"B", "a", "a", "ab", "a\x95", "b"}));
+  form.sorted.SetItemIndex(4);
+  EXPECT_EQ(form.sorted.Add("0"), 0);
+  EXPECT_EQ(form.sorted.item_index(), 5) << "the selection follows its item";
+}
+
+TEST_F(ControlsTest, ManySortedInsertsStayOrdered) {
+  // A pseudo-random order of 20,000 distinct lines, more than many chunks.
+  const int n = 20000;
+  for (int i = 0; i < n; ++i) {
+    const int k = (i * 7919) % n;
+    char line[16];
+    std::snprintf(line, sizeof line, "%08d", k);
+    form.sorted.Add(line);
+  }
+  ASSERT_EQ(form.sorted.Count(), n);
+  for (int i = 0; i < n; i += 997) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%08d", i);
+    EXPECT_EQ(form.sorted.Item(i), line);
+  }
+  form.sorted.Delete(0);
+  EXPECT_EQ(form.sorted.Item(0), "00000001");
+  EXPECT_EQ(form.sorted.IndexOfIgnoreCase("00019999"), n - 2);
+}
+
+TEST_F(ControlsTest, UnsortedListInsertsReplacesAndDeletes) {
+  form.plain.Add("one");
+  form.plain.Add("two");
+  form.plain.Insert(0, "zero");
+  form.plain.Insert(3, "three");
+  form.plain.SetItem(1, "ONE");
+  EXPECT_EQ(Items(form.plain), (std::vector<std::string>{"zero", "ONE", "two", "three"}));
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("one"), 1);
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("four"), -1);
+  form.plain.SetItemIndex(2);
+  form.plain.Delete(2);
+  EXPECT_EQ(form.plain.item_index(), -1);
+  EXPECT_THROW(form.plain.Item(3), RaisedError);
+  EXPECT_THROW(form.plain.Delete(-1), RaisedError);
+  form.plain.SetItemIndex(7);
+  EXPECT_EQ(form.plain.item_index(), -1);
+  form.plain.Clear();
+  EXPECT_EQ(form.plain.Count(), 0);
+}
+
+TEST_F(ControlsTest, ListItemsAreShortStrings) {
+  form.plain.Add(std::string(300, 'u'));
+  EXPECT_EQ(form.plain.Item(0).size(), 255u);
+}
+
+TEST_F(ControlsTest, RaisedErrorInUserEventIsShownAndEndsOnlyThatEvent) {
+  int after = 0;
+  form.ok.OnClick = [&] {
+    form.plain.Item(5);
+    ++after;
+  };
+  form.ok.Click();
+  EXPECT_EQ(after, 0);
+  ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+  EXPECT_EQ(ui.dialogs.messages[0].text, "List index out of bounds");
+  EXPECT_EQ(ui.dialogs.messages[0].caption, "Ovelin");
+}
+
+TEST_F(ControlsTest, DisabledControlsTakeNoUserEvents) {
+  int clicks = 0;
+  form.ok.OnClick = [&] { ++clicks; };
+  form.ok.SetEnabled(false);
+  form.ok.Click();
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(ControlsTest, EditReportsEveryChangeComboOnlyTheUsers) {
+  int edit_changes = 0;
+  int combo_changes = 0;
+  form.edit.OnChange = [&] { ++edit_changes; };
+  form.combo.OnChange = [&] { ++combo_changes; };
+  form.edit.SetText("a");
+  form.edit.SetText("a");
+  form.edit.UserSetText("ab");
+  EXPECT_EQ(edit_changes, 2);
+  form.combo.SetItems({"this morning", "creation"});
+  form.combo.SetText("x");
+  EXPECT_EQ(combo_changes, 0);
+  form.combo.UserSelect(1);
+  EXPECT_EQ(form.combo.text(), "creation");
+  form.combo.UserSetText("typed");
+  EXPECT_EQ(combo_changes, 2);
+}
+
+TEST_F(ControlsTest, GaugeIgnoresPositionsOutOfRange) {
+  form.gauge.SetMax(200);
+  form.gauge.SetProgress(50);
+  form.gauge.SetProgress(-256);
+  form.gauge.SetProgress(201);
+  EXPECT_EQ(form.gauge.progress(), 50);
+  EXPECT_EQ(form.gauge.PercentText(), "25%");
+}
+
+TEST_F(ControlsTest, ShowRunsOnShowOnlyWhenItWasHidden) {
+  int shows = 0;
+  form.OnShow = [&] { ++shows; };
+  EXPECT_FALSE(form.visible());
+  form.Show();
+  form.Show();
+  EXPECT_EQ(shows, 1);
+  form.Close();
+  EXPECT_FALSE(form.visible());
+  form.Show();
+  EXPECT_EQ(shows, 2);
+}
+
+TEST_F(ControlsTest, CloseHandlerMayRefuseAndMainFormEndsTheApplication) {
+  ui.app.SetMainForm(&form);
+  form.Show();
+  form.OnClose = [](Form::CloseAction& action) { action = Form::CloseAction::kNone; };
+  form.Close();
+  EXPECT_TRUE(form.visible());
+  EXPECT_FALSE(ui.app.terminated());
+  form.OnClose = nullptr;
+  form.Close();
+  EXPECT_FALSE(form.visible());
+  EXPECT_TRUE(ui.app.terminated());
+  EXPECT_TRUE(ui.loop.terminated);
+}
+
+TEST_F(ControlsTest, ModalResultComesFromTheButtonPressed) {
+  form.ok.SetModalResult(kMrOk);
+  ui.loop.on_modal = [&](Form& f) {
+    EXPECT_TRUE(f.visible());
+    form.ok.Click();
+  };
+  EXPECT_EQ(form.ShowModal(), kMrOk);
+  EXPECT_FALSE(form.visible());
+  ui.loop.on_modal = [&](Form& f) { f.Close(); };
+  EXPECT_EQ(form.ShowModal(), kMrCancel);
+  ui.loop.on_modal = nullptr;
+  EXPECT_EQ(form.ShowModal(), kMrCancel);
+  EXPECT_EQ(ui.loop.modal_forms.size(), 3u);
+}
+
+TEST_F(ControlsTest, KeyHandlerMaySwallowTheKey) {
+  form.ok.OnKeyPress = [](char& key) {
+    if (key == 'x') key = 0;
+  };
+  EXPECT_EQ(form.ok.KeyPress('x'), 0);
+  EXPECT_EQ(form.ok.KeyPress('y'), 'y');
+}
+
+}  // namespace
+}  // namespace ovelin::ui
