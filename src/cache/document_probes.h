@@ -1,0 +1,45 @@
+// Two probes into one cache file, reading it as bytes: does it hold a text,
+// and what is its title.
+#ifndef OVELIN_CACHE_DOCUMENT_PROBES_H_
+#define OVELIN_CACHE_DOCUMENT_PROBES_H_
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/dosfs.h"
+#include "platform/text.h"
+
+namespace ovelin {
+
+// Shows a message to the user (a modal message box in the program, stderr in
+// the command-line tool). Text is CP1252.
+using MessageSink = std::function<void(std::string_view text)>;
+
+class DocumentProbes {
+ public:
+  DocumentProbes(DosFileSystem& fs, MessageSink show_message)
+      : fs_(fs), show_message_(std::move(show_message)) {}
+
+  // True when the file at path holds text; with case_sensitive false, A-Z
+  // and a-z match each other (ASCII only). Sets LastMatchOffset. A file that
+  // cannot be read shows "<path>  is not readable for text search." and gives
+  // false, or true when the text had been found before the failure.
+  bool FileContainsText(std::string_view path, std::string_view text, bool case_sensitive);
+
+  // The text between the document's first "<title>" (any case) and its
+  // closing tag, without control characters; "?" when there is none or the
+  // file cannot be read.
+  ShortString DocumentTitle(std::string_view path);
+
+  // 0-based file offset of the last match of FileContainsText; 0 when none.
+  std::int32_t LastMatchOffset = 0;
+
+ private:
+  DosFileSystem& fs_;
+  MessageSink show_message_;
+};
+
+}  // namespace ovelin
+
+#endif  // OVELIN_CACHE_DOCUMENT_PROBES_H_
