@@ -54,8 +54,9 @@ class HostDosFileSystem : public DosFileSystem {
   // The DOS path of a host path (as the file dialogs give them): "C:\..."
   // under drive C:, the letter of the dosdevices link whose folder holds it
   // (the longest match wins), else "Z:\...". Links in host_path are followed
-  // as far as it exists. nullopt for a relative path, a name holding '\', a
-  // result longer than 255 characters, or no drive holding it.
+  // when it or its folder exists (a file about to be saved). nullopt for a
+  // relative path, a name holding '\', a result longer than 255 characters,
+  // or no drive holding it.
   std::optional<ShortString> DosPathFor(std::string_view host_path) const;
 
   // DosFileSystem. FindFiles reports regular files (also through links) and,
