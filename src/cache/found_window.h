@@ -3,6 +3,9 @@
 #ifndef OVELIN_CACHE_FOUND_WINDOW_H_
 #define OVELIN_CACHE_FOUND_WINDOW_H_
 
+#include <string_view>
+
+#include "platform/dosfs.h"
 #include "platform/text.h"
 #include "platform/ui/controls.h"
 
@@ -15,6 +18,20 @@ class TFound : public ui::Form {
   explicit TFound(OvelinApp& app);
 
   void FormCreate();
+
+  // Lists the search dialog's directory into FoundL: the found-list lines of
+  // its documents that pass the dialog's filters, oldest first, with the
+  // panels counting up, messages running after every entry and line, and
+  // StopBtn ending it early. Afterwards the newest line is selected and its
+  // URL shown.
+  void FillList();
+  // Adds at most one line for the file at path, reading the search dialog's
+  // filters as they stand now.
+  void AddListingLine(std::string_view path, const DirEntry& entry);
+  // Shows the selected line's caption in the image links window and its URL
+  // in WWWURL; nothing when no line is selected.
+  void FoundLClick();
+  void StopBtnClick();
 
   ui::ListBox FoundL{*this, "FoundL", {11, 10, 606, 243}, true};
   ui::Button Refresh{*this, "Refresh", {12, 256, 25, 25}};
