@@ -59,7 +59,8 @@ void CompareWithMemmem(benchmark::State& state, std::string_view text, Lookup lo
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(lookup());
-    lookup_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lookup_seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     memmem_seconds += MemmemSeconds(index.bytes, text);
     state.ResumeTiming();
@@ -121,8 +122,12 @@ void BM_FileContainsTextMiss(benchmark::State& state, bool case_sensitive) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document.size()));
 }
-BENCHMARK_CAPTURE(BM_FileContainsTextMiss, case_sensitive, true)->Arg(16)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FileContainsTextMiss, ignoring_case, false)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FileContainsTextMiss, case_sensitive, true)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FileContainsTextMiss, ignoring_case, false)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DocumentTitle(benchmark::State& state) {
   testing::MemoryDosFileSystem fs;

@@ -55,8 +55,8 @@ ShortString DocumentProbes::DocumentTitle(std::string_view path) {
     std::size_t got = 0;
     std::unique_ptr<FileHandle> file;
     if (fs_.OpenRead(path, &file).ok()) {
-      const bool read = file->Seek(match_offset_).ok() &&
-                        ReadFully(*file, head.data(), head.size(), &got).ok();
+      const bool read =
+          file->Seek(match_offset_).ok() && ReadFully(*file, head.data(), head.size(), &got).ok();
       file->Close();
       if (read && got > 0) {
         const std::size_t start = std::min(got, kTitleTagLength);

@@ -193,7 +193,9 @@ std::string BulkPage(std::size_t bulk, std::uint32_t seed) {
   }
   page += "</head>\r\n<body>\r\n<h2>" + words(3) + "</h2>\r\n";
   const std::size_t paragraphs = 1 + random.Below(4);
-  for (std::size_t p = 0; p < paragraphs; ++p) page += "<p>" + words(20 + random.Below(60)) + "\r\n";
+  for (std::size_t p = 0; p < paragraphs; ++p) {
+    page += "<p>" + words(20 + random.Below(60)) + "\r\n";
+  }
   page += "<p><img src=\"../img/pic" + std::to_string(bulk / kGroup) + ".gif\">\r\n";
   page += "<p><a href=\"page" + std::to_string(bulk + 1) + ".html\">Next</a> | ";
   page += "<a href=\"/index.html\">Home</a>\r\n</body>\r\n</html>\r\n";
@@ -318,7 +320,8 @@ std::string MakeJpeg(int width, int height, std::uint32_t seed) {
   jpeg += std::string("\x01\x01\x11\x00", 4);
   // The usual luminance DC table, and an AC table that holds only the end
   // of block: every 8x8 block is flat.
-  constexpr std::array<std::uint8_t, 16> kDcCounts = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+  constexpr std::array<std::uint8_t, 16> kDcCounts = {0, 1, 5, 1, 1, 1, 1, 1,
+                                                      1, 0, 0, 0, 0, 0, 0, 0};
   jpeg += std::string("\xFF\xC4\x00\x1F\x00", 5);
   for (std::uint8_t count : kDcCounts) jpeg += static_cast<char>(count);
   for (int symbol = 0; symbol < 12; ++symbol) jpeg += static_cast<char>(symbol);
@@ -378,7 +381,8 @@ DosDateTime FromSecondsSince1970(std::int64_t seconds) {
   days += 719468;
   const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
   const auto day_of_era = static_cast<int>(days - era * 146097);
-  const int year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
   const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const int mp = (5 * day_of_year + 2) / 153;
   DosDateTime time;
@@ -471,8 +475,7 @@ SampleCache::SampleCache(SampleCacheOptions options) : options_(options) {
   }
 }
 
-void SampleCache::AddDocument(std::string url, std::string mime, std::size_t source,
-                              bool follows) {
+void SampleCache::AddDocument(std::string url, std::string mime, std::size_t source, bool follows) {
   SampleDocument document;
   document.url = std::move(url);
   document.mime = std::move(mime);
@@ -521,7 +524,7 @@ std::string SampleCache::IndexEntry(const SampleDocument& document) const {
   Put32(value, static_cast<std::uint32_t>(document.name.size() + 1));
   value += document.name;
   value += '\0';
-  Put32(value, 0);  // not from a proxy
+  Put32(value, 0);       // not from a proxy
   PutString(value, "");  // cipher
   PutString(value, "");  // certificate
   Put32(value, 0);       // method: GET
@@ -559,7 +562,9 @@ std::string SampleCache::IndexBytes() const {
                       "INT_ExternalCacheNameString" + '\0');
   }
   Random random(options_.seed ^ 0x5A5A5A5Au);
-  for (std::size_t i = entries.size(); i > 1; --i) std::swap(entries[i - 1], entries[random.Below(i)]);
+  for (std::size_t i = entries.size(); i > 1; --i) {
+    std::swap(entries[i - 1], entries[random.Below(i)]);
+  }
 
   // Each page: the number of items and their offsets at the front, the
   // records packed from the end downwards, with some stray bytes between.

@@ -65,9 +65,8 @@ int ContainsCommand(Context& context, std::span<const std::string> arguments) {
     return kExitUsage;
   }
   Probe probe(context);
-  const bool found =
-      probe.probes.FileContainsText(Input(context, operands[0]), Input(context, operands[1]),
-                                    case_sensitive);
+  const bool found = probe.probes.FileContainsText(Input(context, operands[0]),
+                                                   Input(context, operands[1]), case_sensitive);
   if (probe.messages > 0) return kExitUsage;
   if (!found) return kExitNo;
   PrintLine(context, std::to_string(probe.probes.LastMatchOffset));
@@ -130,7 +129,7 @@ bool ParseGlobalOptions(std::span<const std::string> arguments, GlobalOptions* o
       (option == "--root" ? options->root : options->cache_dir) = arguments[++i];
     } else {
       *error = option == "--root" || option == "--cache-dir" ? option + " needs a directory"
-                                                              : "unknown option " + option;
+                                                             : "unknown option " + option;
       return false;
     }
   }
@@ -144,7 +143,8 @@ int RunCommand(Context& context, std::span<const std::string> command) {
   for (const Command& row : Commands()) {
     if (command[0] != row.name) continue;
     const std::span<const std::string> arguments = command.subspan(1);
-    if (row.argument_count >= 0 && arguments.size() != static_cast<std::size_t>(row.argument_count)) {
+    if (row.argument_count >= 0 &&
+        arguments.size() != static_cast<std::size_t>(row.argument_count)) {
       PrintError(context, std::string(row.name) + ": usage: " + row.name + " " + row.arguments);
       return kExitUsage;
     }

@@ -48,9 +48,9 @@ TEST(FindInBlockTest, PositionsOfTheFirstWholeOccurrence) {
     std::string_view pattern;
     std::int16_t expected;
   } cases[] = {
-      {6, "ca", 3},      {6, "ABC", 0}, {6, "abcabcd", 0}, {6, "", 0},
-      {2, "abc", 0},     {3, "abc", 1}, {6, "bc", 2},      {6, "c", 3},
-      {5, "cabc", 0},  // the second occurrence ends beyond the count
+      {6, "ca", 3},  {6, "ABC", 0}, {6, "abcabcd", 0}, {6, "", 0},     {2, "abc", 0},
+      {3, "abc", 1}, {6, "bc", 2},  {6, "c", 3},       {5, "cabc", 0},  // the second occurrence
+                                                                        // ends beyond the count
   };
   const char block[] = "abcabc";
   for (const Case& c : cases) {
@@ -72,8 +72,7 @@ TEST_F(CacheIndexTest, FindsTheNameBeforeTheUrl) {
   SetIndex(bytes);
 
   EXPECT_EQ(index.CacheFileForUrl("http://www.site.com/images/logo.gif"), "M0ABC123.GIF");
-  EXPECT_EQ(index.ImageLinkLine,
-            "http://www.site.com/images/logo.gif          M0ABC123.GIF");
+  EXPECT_EQ(index.ImageLinkLine, "http://www.site.com/images/logo.gif          M0ABC123.GIF");
   // A relative value is found inside the absolute URL.
   EXPECT_EQ(index.CacheFileForUrl("images/logo.gif"), "M0ABC123.GIF");
   EXPECT_EQ(fs.open_handles, 0);
@@ -140,7 +139,9 @@ TEST_F(CacheIndexTest, NamesAreCutAtTheirNulOr13Characters) {
 TEST_F(CacheIndexTest, TheBlocksFirstByteIsNeverANameStart) {
   std::string bytes = Filler(300);
   Put(bytes, 0, Entry("M0FIRST.GIF", "http://h/first.gif"));
-  Put(bytes, 100, "M\x01" "0\x01http://h/second.gif");  // no adjacent M-0 pair
+  Put(bytes, 100,
+      "M\x01"
+      "0\x01http://h/second.gif");  // no adjacent M-0 pair
   SetIndex(bytes);
   EXPECT_EQ(index.CacheFileForUrl("http://h/first.gif"), "MISSING.GIF");
   EXPECT_EQ(index.CacheFileForUrl("http://h/second.gif"), "MISSING.GIF");
@@ -165,8 +166,7 @@ TEST_F(CacheIndexTest, ReachesBackBeforeABlockForAUrlNearItsStart) {
     std::size_t url_at;
     std::string_view expected;
   } cases[] = {
-      {kSecond - 199, kSecond + 100, "M0REACH.GIF"},
-      {kSecond - 200, kSecond + 100, "MISSING.GIF"},
+      {kSecond - 199, kSecond + 100, "M0REACH.GIF"}, {kSecond - 200, kSecond + 100, "MISSING.GIF"},
       {kSecond - 199, kSecond + 198, "M0REACH.GIF"},  // position 199
       {kSecond - 100, kSecond + 199, "MISSING.GIF"},  // position 200: no re-read
       {kSecond + 150, kSecond + 199, "M0REACH.GIF"},
@@ -177,8 +177,8 @@ TEST_F(CacheIndexTest, ReachesBackBeforeABlockForAUrlNearItsStart) {
     bytes[c.name_at + 11] = '\0';
     Put(bytes, c.url_at, url);
     fs.AddFile(kIndexPath, bytes);
-    EXPECT_EQ(index.CacheFileForUrl(url), c.expected) << "name at " << c.name_at << ", url at "
-                                                      << c.url_at;
+    EXPECT_EQ(index.CacheFileForUrl(url), c.expected)
+        << "name at " << c.name_at << ", url at " << c.url_at;
   }
 }
 
@@ -382,8 +382,8 @@ struct ReferenceIndex {
 
   // Returns the block's count, fills block (with a NUL after it).
   std::size_t ReadAt(std::size_t start, char* block) const {
-    const std::size_t n = start < file.size() ? std::min<std::size_t>(4096, file.size() - start)
-                                              : 0;
+    const std::size_t n =
+        start < file.size() ? std::min<std::size_t>(4096, file.size() - start) : 0;
     std::memcpy(block, file.data() + start, n);
     block[n] = '\0';
     return n;
@@ -402,8 +402,7 @@ struct ReferenceIndex {
 
   std::string CacheFileForUrl(std::string url) const {
     url = url.substr(0, std::min<std::size_t>(url.find('\0'), 255));
-    std::string result =
-        (url.starts_with("M0") || HasScheme(url, "file://")) ? url : "MISSING.GIF";
+    std::string result = (url.starts_with("M0") || HasScheme(url, "file://")) ? url : "MISSING.GIF";
     char block[4097];
     std::size_t start = 0, n = 0;
     std::size_t position = static_cast<std::size_t>(Locate(url, 40, block, &start, &n));
@@ -443,7 +442,9 @@ struct ReferenceIndex {
 TEST_F(CacheIndexTest, GivesTheAnswersOfTheBlockByBlockReading) {
   std::mt19937 random(4096);
   const std::string alphabet("M0ht:/ax\0\x01", 10);
-  auto pick = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound)(random); };
+  auto pick = [&](std::size_t bound) {
+    return std::uniform_int_distribution<std::size_t>(0, bound)(random);
+  };
   for (int round = 0; round < 150; ++round) {
     // Sizes cluster around whole blocks and their reach.
     const std::size_t size = round % 3 == 0 ? pick(20000) : 4056 * (1 + pick(4)) + pick(500) - 250;

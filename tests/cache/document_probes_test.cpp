@@ -37,11 +37,11 @@ TEST_F(DocumentProbesTest, FoldsOnlyAsciiLettersWithoutCaseSensitivity) {
     bool case_sensitive;
     bool found;
   } cases[] = {
-      {"title", false, true},   {"TITLE", false, true},  {"tItLe", false, true},
-      {"Title", true, true},    {"title", true, false},  {"TITLE", true, false},
-      {"CAF\xe9", false, true}, {"CAF\xc9", false, false},  // accented letters match exactly
+      {"title", false, true},      {"TITLE", false, true},     {"tItLe", false, true},
+      {"Title", true, true},       {"title", true, false},     {"TITLE", true, false},
+      {"CAF\xe9", false, true},    {"CAF\xc9", false, false},  // accented letters match exactly
       {"\xe9t\xe9", false, false}, {"\xc9t\xc9", false, true}, {"\xc9T\xc9", true, true},
-      {"", false, false},       {"", true, false},
+      {"", false, false},          {"", true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(probes.FileContainsText(kPath, c.text, c.case_sensitive), c.found)
@@ -69,9 +69,11 @@ TEST_F(DocumentProbesTest, LastMatchOffsetIsTheFirstMatchInTheFile) {
 // Texts across the boundary of two 8192-byte blocks, short or long, with any
 // share of them in the first block.
 TEST_F(DocumentProbesTest, FindsTextsThatStraddleTwoBlocks) {
-  const std::string long_text = "a sentence well beyond fifteen characters, " + std::string(150, 'z');
+  const std::string long_text =
+      "a sentence well beyond fifteen characters, " + std::string(150, 'z');
   for (const std::string& text : {std::string("<title>"), long_text}) {
-    for (std::size_t in_first : {std::size_t{1}, std::size_t{6}, std::size_t{16}, text.size() - 1}) {
+    for (std::size_t in_first :
+         {std::size_t{1}, std::size_t{6}, std::size_t{16}, text.size() - 1}) {
       if (in_first >= text.size()) continue;
       const std::size_t at = kBlock - in_first;
       SetFileWith(2 * kBlock + 50, at, text);

@@ -52,7 +52,8 @@ std::vector<std::string> ImageValues(const std::string& page) {
     for (std::size_t at = page.find(keyword); at != std::string::npos;
          at = page.find(keyword, at + 1)) {
       std::size_t start = at + keyword.size();
-      while (start < page.size() && std::string_view(" =.\"").find(page[start]) != std::string::npos) {
+      while (start < page.size() &&
+             std::string_view(" =.\"").find(page[start]) != std::string::npos) {
         ++start;
       }
       std::size_t end = start;
@@ -84,9 +85,9 @@ TEST_F(SampleCacheTest, EveryImageOfEveryPageResolvesToItsCacheFile) {
     for (std::size_t i = 0; i < cache.documents().size(); ++i) {
       if (cache.documents()[i].mime != "text/html") continue;
       for (const std::string& value : ImageValues(cache.Contents(i))) {
-        const auto image = std::find_if(
-            cache.documents().begin(), cache.documents().end(),
-            [&](const SampleDocument& d) { return d.url.ends_with(value); });
+        const auto image =
+            std::find_if(cache.documents().begin(), cache.documents().end(),
+                         [&](const SampleDocument& d) { return d.url.ends_with(value); });
         ASSERT_NE(image, cache.documents().end()) << value;
         EXPECT_EQ(index.CacheFileForUrl(value), image->name) << value;
         ++images;

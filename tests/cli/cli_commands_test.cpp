@@ -87,7 +87,10 @@ TEST_F(CliTest, ConvertsTextBetweenTheTerminalAndWindowsAnsi) {
 
 TEST_F(CliTest, RefusesBadUsageWithStatus2) {
   const std::vector<std::vector<std::string>> bad = {
-      {"frobnicate"}, {"cache-file"}, {"title", "a", "b"}, {"contains", "only-a-file"},
+      {"frobnicate"},
+      {"cache-file"},
+      {"title", "a", "b"},
+      {"contains", "only-a-file"},
       {"title", "C:\\NO\\SUCH.HTM"},  // unreadable: the probe's message on standard error
   };
   for (const auto& arguments : bad) {
@@ -100,8 +103,8 @@ TEST_F(CliTest, RefusesBadUsageWithStatus2) {
 TEST(CliOptionsTest, ParsesTheOptionsBeforeTheCommand) {
   GlobalOptions options;
   std::string error;
-  const std::vector<std::string> line = {"--root", "/r", "--raw", "--cache-dir", "D:\\C",
-                                         "title", "--raw"};
+  const std::vector<std::string> line = {"--root", "/r",    "--raw", "--cache-dir",
+                                         "D:\\C",  "title", "--raw"};
   ASSERT_TRUE(ParseGlobalOptions(line, &options, &error));
   EXPECT_EQ(options.root, "/r");
   EXPECT_EQ(options.cache_dir, "D:\\C");

@@ -8,8 +8,8 @@ SampleCache AddSampleCache(MemoryDosFileSystem& fs, std::string_view dir,
                            SampleCacheOptions options) {
   SampleCache cache(options);
   fs.AddDirectory(dir);
-  const Status status = cache.Write(
-      [&](std::string_view name, std::string_view bytes, const DosDateTime& time) {
+  const Status status =
+      cache.Write([&](std::string_view name, std::string_view bytes, const DosDateTime& time) {
         fs.AddFile(std::string(dir) + "\\" + std::string(name), bytes, time);
         return Status::Ok();
       });

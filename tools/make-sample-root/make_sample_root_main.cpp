@@ -37,7 +37,8 @@ ovelin::Status WriteHostFile(const fs::path& path, std::string_view bytes,
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) return ovelin::Status::Error(ovelin::Status::Code::kIoError, "cannot write " + path.string());
+  if (!out)
+    return ovelin::Status::Error(ovelin::Status::Code::kIoError, "cannot write " + path.string());
   // The file's time is its fetch time, in local time as the browser kept it.
   std::tm local{};
   local.tm_year = time.year - 1900;
@@ -49,8 +50,9 @@ ovelin::Status WriteHostFile(const fs::path& path, std::string_view bytes,
   local.tm_isdst = -1;
   const utimbuf times{std::mktime(&local), std::mktime(&local)};
   if (utime(path.c_str(), &times) != 0) {
-    return ovelin::Status::Error(ovelin::Status::Code::kIoError,
-                                 "cannot set the time of " + path.string() + ": " + std::strerror(errno));
+    return ovelin::Status::Error(
+        ovelin::Status::Code::kIoError,
+        "cannot set the time of " + path.string() + ": " + std::strerror(errno));
   }
   return ovelin::Status::Ok();
 }
@@ -68,11 +70,14 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if ((arg == "--seed" || arg == "--documents" || arg == "--days" ||
-                arg == "--index-size") && has_value) {
+                arg == "--index-size") &&
+               has_value) {
       ++i;
       if (arg == "--seed") options.seed = static_cast<std::uint32_t>(value);
       if (arg == "--documents") options.documents = value;
-      if (arg == "--days") options.days = static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(value, 3650)));
+      if (arg == "--days")
+        options.days =
+            static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(value, 3650)));
       if (arg == "--index-size") options.index_size = value;
     } else if (!arg.starts_with("-") && root.empty()) {
       root = arg;
@@ -110,16 +115,15 @@ int main(int argc, char** argv) {
     status = WriteHostFile(netscape / "NETSCAPE.INI", ovelin::SampleNetscapeIni(), written);
   }
   if (status.ok()) {
-    status = sample.Write([&](std::string_view name, std::string_view bytes,
-                              const ovelin::DosDateTime& time) {
-      return WriteHostFile(cache / std::string(name), bytes, time);
-    });
+    status = sample.Write(
+        [&](std::string_view name, std::string_view bytes, const ovelin::DosDateTime& time) {
+          return WriteHostFile(cache / std::string(name), bytes, time);
+        });
   }
   if (!status.ok()) {
     std::fprintf(stderr, "ovelin-make-sample: %s\n", status.message().c_str());
     return 1;
   }
-  std::printf("%s: %zu documents in %s\n", root.c_str(), sample.documents().size(),
-              cache.c_str());
+  std::printf("%s: %zu documents in %s\n", root.c_str(), sample.documents().size(), cache.c_str());
   return 0;
 }
