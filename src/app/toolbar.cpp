@@ -42,6 +42,30 @@ TBar1::TBar1(OvelinApp& app) : ui::Form(app.ui, "Bar1", {0, 0, 86, 27}), app_(ap
   always_on_top = true;
   show_hint = true;
   OnClose = [this](CloseAction& action) { FormClose(action); };
+
+  LeftBtn.SetPicture("arrow-left-blue");
+  LeftBtn.SetHint("Previous");
+  RightBtn.SetPicture("arrow-right-blue");
+  RightBtn.SetHint("Next");
+  PURLBtn.SetPicture("arrow-left-red");
+  PURLBtn.SetHint("Previous");
+  NURLBtn.SetPicture("arrow-right-red");
+  NURLBtn.SetHint("Next");
+  ClipImage.center = true;
+  for (ui::Control* control : controls()) {
+    if (control->kind() != ui::ControlKind::kMenuItem && control->kind() != ui::ControlKind::kPopupMenu) {
+      control->SetPopupMenu(&PopupMenu1);
+    }
+  }
+  SetPopupMenu(&PopupMenu1);
+
+  Search.SetHint("Search cache by contents or date");
+  Rebuild.SetHint("Rebuild a saved file");
+  Save.SetHint("Copy rebuild document");
+  Save.SetEnabled(false);
+  Quit.SetHint("Exit Ovelin");
+  Options.OnClick = [this] { OptionsClick(); };
+  Quit.OnClick = [this] { Close(); };
 }
 
 Settings& TBar1::settings() { return app_.settings; }
