@@ -137,7 +137,11 @@ ShortString CacheIndex::CacheFileForUrl(std::string_view url) {
     std::size_t position = at.position;
     bool readable = true;
     // Room for the scan back to a name that lies before this block's start.
-    if (at.count == kBlockSize && position < kReach && at.block_start > 0) {
+    // The last block of the index is short, and as the index is a whole
+    // number of 4096-byte pages filled from their ends, the entries at the
+    // very end of the file meet it; the bytes before it are there all the
+    // same, so it gets the same reach as a full block.
+    if (position < kReach && at.block_start > 0) {
       readable = ReadBlockAt(*file, at.block_start - static_cast<std::int64_t>(kReach), &at.count);
       position += kReach;
     }

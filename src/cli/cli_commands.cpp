@@ -116,6 +116,22 @@ std::string Usage() {
   return usage;
 }
 
+ShortString CacheDirFromSettings(Profile& profile) {
+  // The same order as the toolbar's loading of the settings.
+  ShortString dir = "c:\\netscape\\cache";
+  const ShortString netscape_ini =
+      profile.ReadString("WIN.INI", "netscape", "ini", "c:\\netscape\\netscape.ini");
+  for (const ShortString& line : profile.ReadSectionValues(netscape_ini, "Cache")) {
+    if (line.view().starts_with("Cache Dir")) dir = line.Copy(11, ShortString::kMaxLength);
+  }
+  return profile.ReadString("OVELIN.INI", "Ovelin", "Cache_Dir", dir);
+}
+
+ShortString CacheDirArgument(std::string_view text) {
+  if (text.size() > 1 && (text.back() == '\\' || text.back() == '/')) text.remove_suffix(1);
+  return ShortString(text);
+}
+
 bool ParseGlobalOptions(std::span<const std::string> arguments, GlobalOptions* options,
                         std::string* error) {
   std::size_t i = 0;

@@ -14,6 +14,7 @@
 
 #include "app/settings.h"
 #include "platform/dosfs.h"
+#include "platform/profile.h"
 
 namespace ovelin::cli {
 
@@ -60,6 +61,15 @@ int RunCommand(Context& context, std::span<const std::string> command);
 
 // The usage text: the options and one line per command.
 std::string Usage();
+
+// Netscape's cache directory as the program finds it at start: WIN.INI points
+// at netscape.ini, whose "Cache Dir" in section "Cache" names it, and
+// "OVELIN.INI" may name another ("c:\netscape\cache" when none does).
+ShortString CacheDirFromSettings(Profile& profile);
+
+// A directory given on the command line as Settings holds one: without a
+// trailing backslash or slash.
+ShortString CacheDirArgument(std::string_view text);
 
 }  // namespace ovelin::cli
 

@@ -196,13 +196,16 @@ TEST_F(CacheIndexTest, FindsAStraddlingUrlOnlyWithinTheOverlap) {
   }
 }
 
-// In the last, short block no re-read happens.
-TEST_F(CacheIndexTest, DoesNotReachBackFromTheLastShortBlock) {
-  std::string bytes = Filler(4056 + 1000);
-  Put(bytes, 4000, Entry("M0LAST.GIF", ""));
-  Put(bytes, 4056 + 50, "http://h/" + std::string(40, 'l'));
+// Regression: an entry at the very end of an index of whole pages, whose URL
+// lies at the start of the last, short block and its name before that block,
+// was not resolved.
+TEST_F(CacheIndexTest, ReachesBackBeforeTheLastShortBlock) {
+  const std::string url = "http://h/" + std::string(40, 'l');
+  std::string bytes = Filler(3 * 4096);  // the last block starts at 3 * 4056
+  Put(bytes, 3 * 4056 - 30, Entry("M0LAST.GIF", ""));
+  Put(bytes, 3 * 4056 + 50, url);
   SetIndex(bytes);
-  EXPECT_EQ(index.CacheFileForUrl("http://h/" + std::string(40, 'l')), "MISSING.GIF");
+  EXPECT_EQ(index.CacheFileForUrl(url), "M0LAST.GIF");
 }
 
 TEST_F(CacheIndexTest, MissingEmptyOrLockedIndexGivesThePreset) {
@@ -407,7 +410,8 @@ struct ReferenceIndex {
     std::size_t start = 0, n = 0;
     std::size_t position = static_cast<std::size_t>(Locate(url, 40, block, &start, &n));
     if (position == 0) return result;
-    if (n == 4096 && position < 200 && start > 0) {
+    // The last, short block reaches back too (the old reading left it out).
+    if (position < 200 && start > 0) {
       n = ReadAt(start - 200, block);
       position += 200;
     }

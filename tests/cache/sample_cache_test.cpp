@@ -98,18 +98,20 @@ TEST_F(SampleCacheTest, EveryImageOfEveryPageResolvesToItsCacheFile) {
 }
 
 TEST_F(SampleCacheTest, EveryDocumentAndItsUrlLeadToEachOther) {
-  SampleCacheOptions options;
-  options.documents = 1500;
-  const SampleCache cache = AddSampleCache(fs, kSampleCacheDir, options);
-  std::set<std::string> names;
-  for (const SampleDocument& document : cache.documents()) {
-    EXPECT_TRUE(names.insert(document.name).second) << document.name;
-    EXPECT_EQ(index.CacheFileForUrl(document.url), document.name);
-    EXPECT_EQ(index.UrlForCacheFile(std::string(kSampleCacheDir) + "\\" + document.name),
-              document.url);
+  for (std::size_t documents : {std::size_t{0}, std::size_t{1500}}) {
+    SampleCacheOptions options;
+    options.documents = documents;
+    const SampleCache cache = AddSampleCache(fs, kSampleCacheDir, options);
+    std::set<std::string> names;
+    for (const SampleDocument& document : cache.documents()) {
+      EXPECT_TRUE(names.insert(document.name).second) << document.name;
+      EXPECT_EQ(index.CacheFileForUrl(document.url), document.name);
+      EXPECT_EQ(index.UrlForCacheFile(std::string(kSampleCacheDir) + "\\" + document.name),
+                document.url);
+    }
+    const std::string bytes = *fs.Contents(std::string(kSampleCacheDir) + "\\fat.db");
+    EXPECT_EQ(bytes.size() % 4096, 0u);
   }
-  const std::string bytes = *fs.Contents(std::string(kSampleCacheDir) + "\\fat.db");
-  EXPECT_EQ(bytes.size() % 4096, 0u);
 }
 
 TEST_F(SampleCacheTest, SpreadsTheFetchesOverTheDaysFromTheFirst) {

@@ -122,6 +122,23 @@ TEST(CliOptionsTest, ParsesTheOptionsBeforeTheCommand) {
   EXPECT_TRUE(empty.help);
 }
 
+TEST(CliSettingsTest, FindsTheCacheAsTheProgramDoes) {
+  MemoryDosFileSystem fs;
+  testing::AddSampleRoot(fs);
+  Profile profile(fs, "C:\\WINDOWS");
+  EXPECT_EQ(CacheDirFromSettings(profile), "C:\\NETSCAPE\\CACHE");
+  fs.AddFile("C:\\WINDOWS\\OVELIN.INI", "[Ovelin]\r\nCache_Dir=D:\\OLDCACHE\r\n");
+  EXPECT_EQ(CacheDirFromSettings(profile), "D:\\OLDCACHE");
+
+  MemoryDosFileSystem bare;
+  Profile nothing(bare, "C:\\WINDOWS");
+  EXPECT_EQ(CacheDirFromSettings(nothing), "c:\\netscape\\cache");
+
+  EXPECT_EQ(CacheDirArgument("D:\\CACHE\\"), "D:\\CACHE");
+  EXPECT_EQ(CacheDirArgument("/mnt/old/cache/"), "/mnt/old/cache");
+  EXPECT_EQ(CacheDirArgument("/"), "/");
+}
+
 TEST(CliOptionsTest, UsageListsEveryCommand) {
   const std::string usage = Usage();
   for (const Command& command : Commands()) {
