@@ -218,8 +218,8 @@ bool TakesFocus(ControlKind kind) {
 }
 
 QString GaugeStyle(const ui::Gauge& gauge) {
-  QColor fore(QString::fromStdString(gauge.fore_color));
-  QColor back(QString::fromStdString(gauge.back_color));
+  QColor fore(ToQString(gauge.fore_color));
+  QColor back(ToQString(gauge.back_color));
   if (!fore.isValid()) fore = Qt::blue;
   if (!back.isValid()) back = Qt::red;
   return QStringLiteral(
@@ -935,7 +935,7 @@ void Renderer::Apply(View& view, Change change) {
           bar->setValue(0);
         }
         bar->setTextVisible(gauge.show_text());
-        bar->setFormat(QString::fromStdString(gauge.PercentText()));
+        bar->setFormat(ToQString(gauge.PercentText()));
         bar->setStyleSheet(GaugeStyle(gauge));
       }
       break;
@@ -1171,8 +1171,8 @@ void Renderer::ApplyMenuItem(View& view) {
   QAction* action = view.action;
   action->setSeparator(item.IsSeparator());
   if (!item.IsSeparator()) action->setText(ToQString(item.caption().view()));
-  action->setShortcut(QKeySequence::fromString(QString::fromStdString(item.shortcut()),
-                                               QKeySequence::PortableText));
+  action->setShortcut(
+      QKeySequence::fromString(ToQString(item.shortcut()), QKeySequence::PortableText));
   action->setShortcutContext(Qt::WindowShortcut);
   action->setEnabled(item.enabled());
   action->setVisible(item.visible());
