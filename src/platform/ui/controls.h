@@ -484,6 +484,7 @@ class Form : public Control {
   void Show();
   void Hide();
   // Asks the form to close: OnClose may change the action (kNone refuses).
+  // A RaisedError from OnClose is shown and keeps the form open.
   void Close();
   // Shows the form modally and returns its modal result (kMrCancel when it
   // was closed without one).
