@@ -29,8 +29,7 @@ int FormWindow::MenuHeight() const {
 void FormWindow::closeEvent(QCloseEvent* event) {
   // The form decides: it hides, refuses, or ends the program.
   event->ignore();
-  ui::Form& form = form_;
-  form.app().RunEvent([&form] { form.Close(); });
+  form_.Close();
 }
 
 void FormWindow::moveEvent(QMoveEvent* event) {
