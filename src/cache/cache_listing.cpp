@@ -76,9 +76,7 @@ std::string FilesPanelText(std::int32_t files) { return std::to_string(files) + 
 
 std::string SizePanelText(std::int64_t bytes) { return std::to_string(bytes / 1024) + " K"; }
 
-std::string DocumentsPanelText(int documents) {
-  return std::to_string(documents) + " Documents";
-}
+std::string DocumentsPanelText(int documents) { return std::to_string(documents) + " Documents"; }
 
 bool CacheListing::ListDirectory(std::string_view listing_dir) {
   files_ = 0;
@@ -106,8 +104,7 @@ void CacheListing::AddListingLine(std::string_view path, const DirEntry& entry) 
   const ShortString date = ListingDate(entry.time);
   const ListingFilter filter = view_.Filter();
   if (!WithinDateBounds(date, filter.since, filter.before)) return;
-  if (!filter.text.empty() &&
-      !probes_.FileContainsText(path, filter.text, filter.case_sensitive)) {
+  if (!filter.text.empty() && !probes_.FileContainsText(path, filter.text, filter.case_sensitive)) {
     return;
   }
   const ShortString title = probes_.DocumentTitle(path);

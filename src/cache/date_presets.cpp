@@ -39,8 +39,17 @@ DosDateTime CivilFromDays(std::int64_t days) {
 
 DosDateTime DayStart(const DosDateTime& date) { return {date.year, date.month, date.day, 0, 0, 0}; }
 
-enum class Preset { kThisMorning, kYesterday, kThisWeek, kLastWeek, kWeekAgo, kMonthAgo,
-                    kCreation, kNow, kToday };
+enum class Preset {
+  kThisMorning,
+  kYesterday,
+  kThisWeek,
+  kLastWeek,
+  kWeekAgo,
+  kMonthAgo,
+  kCreation,
+  kNow,
+  kToday
+};
 
 struct Word {
   std::string_view text;
@@ -48,17 +57,17 @@ struct Word {
 };
 
 constexpr std::array<Word, 5> kSinceOnChange = {{{"this morning", Preset::kThisMorning},
-                                                  {"yesterday", Preset::kYesterday},
-                                                  {"a week ago", Preset::kWeekAgo},
-                                                  {"a month ago", Preset::kMonthAgo},
-                                                  {"creation", Preset::kCreation}}};
+                                                 {"yesterday", Preset::kYesterday},
+                                                 {"a week ago", Preset::kWeekAgo},
+                                                 {"a month ago", Preset::kMonthAgo},
+                                                 {"creation", Preset::kCreation}}};
 constexpr std::array<Word, 7> kSinceOnOk = {{{"this morning", Preset::kThisMorning},
-                                              {"this week", Preset::kThisWeek},
-                                              {"last week", Preset::kLastWeek},
-                                              {"yesterday", Preset::kYesterday},
-                                              {"a week ago", Preset::kWeekAgo},
-                                              {"a month ago", Preset::kMonthAgo},
-                                              {"creation", Preset::kCreation}}};
+                                             {"this week", Preset::kThisWeek},
+                                             {"last week", Preset::kLastWeek},
+                                             {"yesterday", Preset::kYesterday},
+                                             {"a week ago", Preset::kWeekAgo},
+                                             {"a month ago", Preset::kMonthAgo},
+                                             {"creation", Preset::kCreation}}};
 constexpr std::array<Word, 2> kBefore = {{{"now", Preset::kNow}, {"Today", Preset::kToday}}};
 
 ShortString PresetDate(Preset preset, const DosDateTime& now) {

@@ -107,9 +107,8 @@ void TFound::FoundLClick() {
   const int index = FoundL.item_index();
   if (index < 0) return;
   const ShortString line = FoundL.Item(index);
-  app_.Progress->SetCaption("[" + std::to_string(index + 1) + "/" +
-                            std::to_string(FoundL.Count()) + "] " +
-                            line.Copy(kFoundMarkColumn, ShortString::kMaxLength).str());
+  app_.Progress->SetCaption("[" + std::to_string(index + 1) + "/" + std::to_string(FoundL.Count()) +
+                            "] " + line.Copy(kFoundMarkColumn, ShortString::kMaxLength).str());
   const std::string path = ListingDir.str() + "\\" + FoundLineFileName(line).str();
   WWWURL.SetText(app_.index.UrlForCacheFile(path));
 }

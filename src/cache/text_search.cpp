@@ -78,8 +78,8 @@ const char* SearchScalar(const char* data, std::size_t from, std::size_t last,
 
 // Every candidate bit of mask, lowest first, checked against the whole
 // pattern; positions are relative to block.
-inline const char* CheckCandidates(std::uint32_t mask, const char* block,
-                                   std::string_view pattern, bool fold_case) {
+inline const char* CheckCandidates(std::uint32_t mask, const char* block, std::string_view pattern,
+                                   bool fold_case) {
   while (mask != 0) {
     const char* at = block + __builtin_ctz(mask);
     if (MatchesAt(at, pattern, fold_case)) return at;
@@ -90,8 +90,8 @@ inline const char* CheckCandidates(std::uint32_t mask, const char* block,
 
 // Tests 16 positions at a time: the two anchors' bytes are compared at once
 // for every position, and only positions where both hold are compared whole.
-const char* SearchSse2(const char* data, std::size_t size, std::string_view pattern,
-                       bool fold_case, const Anchor& a, const Anchor& b, std::size_t* next) {
+const char* SearchSse2(const char* data, std::size_t size, std::string_view pattern, bool fold_case,
+                       const Anchor& a, const Anchor& b, std::size_t* next) {
   constexpr std::size_t kWidth = 16;
   const __m128i a_byte = _mm_set1_epi8(a.byte);
   const __m128i a_other = _mm_set1_epi8(a.other);
@@ -125,10 +125,8 @@ __attribute__((target("avx2"))) const char* SearchAvx2(const char* data, std::si
   const __m256i b_other = _mm256_set1_epi8(b.other);
   std::size_t i = 0;
   for (; i + kWidth + pattern.size() - 1 <= size; i += kWidth) {
-    const __m256i at_a =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + a.offset));
-    const __m256i at_b =
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + b.offset));
+    const __m256i at_a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + a.offset));
+    const __m256i at_b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + b.offset));
     const __m256i hits_a =
         _mm256_or_si256(_mm256_cmpeq_epi8(at_a, a_byte), _mm256_cmpeq_epi8(at_a, a_other));
     const __m256i hits_b =
@@ -161,8 +159,7 @@ bool HasSearchWidth(SearchWidth width) {
 #endif
 }
 
-const char* FindText(const char* data, std::size_t size, std::string_view pattern,
-                     bool fold_case) {
+const char* FindText(const char* data, std::size_t size, std::string_view pattern, bool fold_case) {
   static const SearchWidth widest = HasSearchWidth(SearchWidth::k32)   ? SearchWidth::k32
                                     : HasSearchWidth(SearchWidth::k16) ? SearchWidth::k16
                                                                        : SearchWidth::k1;

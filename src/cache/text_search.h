@@ -13,8 +13,7 @@ namespace ovelin {
 // nullptr for an empty pattern. With fold_case, the data's A-Z are read as
 // a-z, so a pattern in lower case matches any mix of capitals (other bytes,
 // and the pattern's own, must match exactly). The data is never written.
-const char* FindText(const char* data, std::size_t size, std::string_view pattern,
-                     bool fold_case);
+const char* FindText(const char* data, std::size_t size, std::string_view pattern, bool fold_case);
 
 // FindText looks at this many positions at a time, the most the processor
 // allows. Tests run every width the processor has, to the same results.

@@ -5,6 +5,7 @@
 
 #include "cache/cache_index.h"
 #include "cache/document_probes.h"
+#include "cli/list_command.h"
 #include "platform/text.h"
 
 namespace ovelin::cli {
@@ -84,6 +85,11 @@ int HelpCommand(Context& context, std::span<const std::string>) {
   return kExitOk;
 }
 
+int ListWithSystemClock(Context& context, std::span<const std::string> arguments) {
+  const SystemClock clock;
+  return ListCommand(context, arguments, clock);
+}
+
 constexpr Command kCommands[] = {
     {"cache-file", "URL", "print the cache file that holds URL (CacheFileForUrl)", 1,
      CacheFileCommand},
@@ -93,6 +99,9 @@ constexpr Command kCommands[] = {
      "print the offset of TEXT in FILE and exit 0, or exit 1 when it is not there", -1,
      ContainsCommand},
     {"title", "FILE", "print the document's title", 1, TitleCommand},
+    {"list", "[--dir DIR] [--since S] [--before B] [--text T] [--case]",
+     "list the documents as the search dialog does, oldest first; totals on stderr", -1,
+     ListWithSystemClock},
     {"help", "", "print this help", 0, HelpCommand},
 };
 

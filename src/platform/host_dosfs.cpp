@@ -589,9 +589,8 @@ std::unique_ptr<DirSearch> HostDosFileSystem::FindFiles(std::string_view pattern
   std::shared_ptr<OpenFolders> open_folders = open_folders_;
   const int fd = dirfd(opened);
   open_folders->folders.push_back({std::string(folder), fd});
-  return std::make_unique<HostDirSearch>(opened, names, mask, [open_folders, fd] {
-    open_folders->Leave(fd);
-  });
+  return std::make_unique<HostDirSearch>(opened, names, mask,
+                                         [open_folders, fd] { open_folders->Leave(fd); });
 }
 
 std::optional<std::string> HostDosFileSystem::HostPath(std::string_view path) {

@@ -41,7 +41,7 @@ TEST(TextSearchTest, FindsTheFirstOccurrenceAsTheFoldedBytesHoldIt) {
       {"a TITLE and a title", "title", false, 14},
       {"a TITLE and a Title", "Title", false, 14},
       {"tItLe", "title", true, 0},
-      {"title", "TITLE", true, -1},  // a pattern with capitals never matches folded data
+      {"title", "TITLE", true, -1},             // a pattern with capitals never matches folded data
       {"caf\xC9 caf\xE9", "caf\xE9", true, 5},  // accented letters only exactly
       {"", "x", true, -1},
       {"abc", "", true, -1},
@@ -52,8 +52,7 @@ TEST(TextSearchTest, FindsTheFirstOccurrenceAsTheFoldedBytesHoldIt) {
       {filler + "needl", "needle", false, -1},
       {filler + "<TITLE>" + filler, "<title>", true, 100},
       {std::string(31, 'a') + "ab" + filler, "ab", false, 31},  // across a 32-byte step
-      {filler + std::string("\x80\xFF\x00z", 4) + filler, std::string("\xFF\x00z", 3), false,
-       101},
+      {filler + std::string("\x80\xFF\x00z", 4) + filler, std::string("\xFF\x00z", 3), false, 101},
   };
   for (const SearchWidth width : kWidths) {
     if (!HasSearchWidth(width)) continue;

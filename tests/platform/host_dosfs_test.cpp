@@ -273,10 +273,11 @@ TEST_F(HostDosFsTest, OpensDuringASearchOfTheFolderFindWhatTheWalkFinds) {
   root.Put("drive_c/Netscape/Cache/SUB/x", "");
   ASSERT_EQ(mkfifo((root / "drive_c/Netscape/Cache/PIPE").c_str(), 0600), 0);
   const std::string dir = "c:\\netscape\\cache\\";
-  const std::string paths[] = {dir + "M0ABC.HTM", dir + "m0abc.htm", dir + "M0Abc.htm",
-                               dir + "PIPE",      dir + "SUB",       dir + "NONE",
-                               dir + "..",        dir + ".",         dir + "SUB\\x",
-                               dir + std::string("M0ABC.HTM\0x", 11)};
+  const std::string paths[] = {dir + "M0ABC.HTM", dir + "m0abc.htm",
+                               dir + "M0Abc.htm", dir + "PIPE",
+                               dir + "SUB",       dir + "NONE",
+                               dir + "..",        dir + ".",
+                               dir + "SUB\\x",    dir + std::string("M0ABC.HTM\0x", 11)};
   std::vector<std::string> walked;
   for (const std::string& path : paths) walked.push_back(Read(path));
   ASSERT_EQ(walked[0], "upper");

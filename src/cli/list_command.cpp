@@ -1,0 +1,127 @@
+#include "cli/list_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cache/cache_listing.h"
+#include "cache/date_presets.h"
+#include "cache/document_probes.h"
+#include "platform/text.h"
+
+namespace ovelin::cli {
+
+namespace {
+
+std::string FromTerminal(const Context& context, std::string_view text) {
+  return context.raw ? std::string(text) : Utf8ToCp1252(text);
+}
+
+void Print(const Context& context, std::FILE* to, std::string_view text) {
+  const std::string shown = context.raw ? std::string(text) : Cp1252ToUtf8(text);
+  std::fwrite(shown.data(), 1, shown.size(), to);
+  std::fputc('\n', to);
+}
+
+struct ListArguments {
+  std::optional<std::string> dir;
+  std::string since = "creation";
+  std::string before = "now";
+  std::string text;
+  bool case_sensitive = false;
+};
+
+bool Parse(const Context& context, std::span<const std::string> arguments, ListArguments* parsed,
+           std::string* error) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (option == "--case") {
+      parsed->case_sensitive = true;
+      continue;
+    }
+    if (i + 1 == arguments.size() ||
+        (option != "--dir" && option != "--since" && option != "--before" && option != "--text")) {
+      *error = i + 1 == arguments.size() && option.starts_with("--")
+                   ? "list: " + option + " needs a value"
+                   : "list: unknown argument " + option;
+      return false;
+    }
+    const std::string value = FromTerminal(context, arguments[++i]);
+    if (option == "--dir") parsed->dir = value;
+    if (option == "--since") parsed->since = value;
+    if (option == "--before") parsed->before = value;
+    if (option == "--text") parsed->text = value;
+  }
+  return true;
+}
+
+// The listing's lines kept as they arrive and put in the found list's order
+// at the end: by byte codes, equal lines in their order of arrival.
+class PrintedListingView : public ListingView {
+ public:
+  explicit PrintedListingView(ListingFilter filter) : filter_(std::move(filter)) {}
+
+  ListingFilter Filter() override { return filter_; }
+  void AddLine(const ShortString& line) override { lines_.push_back(line.str()); }
+  int LineCount() override { return static_cast<int>(lines_.size()); }
+  void ShowFileTotals(const std::string& files, const std::string& size) override {
+    files_ = files;
+    size_ = size;
+  }
+  void ShowDocumentCount(const std::string& documents) override { documents_ = documents; }
+  void ProcessMessages() override {}
+  bool Stopped() override { return false; }
+
+  std::vector<std::string> SortedLines() {
+    std::stable_sort(lines_.begin(), lines_.end(), [](const std::string& a, const std::string& b) {
+      return CompareText(a, b) < 0;
+    });
+    return std::move(lines_);
+  }
+  std::vector<std::string> Panels() const { return {documents_, files_, size_}; }
+
+ private:
+  ListingFilter filter_;
+  std::vector<std::string> lines_;
+  std::string documents_;
+  std::string files_;
+  std::string size_;
+};
+
+ShortString ConvertedDate(std::string_view text, PresetWords words, const DosDateTime& now) {
+  return ConvertDatePreset(text, words, now).value_or(ShortString(text));
+}
+
+}  // namespace
+
+int ListCommand(Context& context, std::span<const std::string> arguments, const Clock& clock) {
+  ListArguments parsed;
+  std::string error;
+  if (!Parse(context, arguments, &parsed, &error)) {
+    std::fprintf(context.err, "ovelin-cli: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  const DosDateTime now = clock.Now();
+  PrintedListingView view({ConvertedDate(parsed.since, PresetWords::kSinceOnOk, now),
+                           ConvertedDate(parsed.before, PresetWords::kBefore, now), parsed.text,
+                           parsed.case_sensitive});
+  DocumentProbes probes(context.fs, [&context](std::string_view message) {
+    std::fputs("ovelin-cli: ", context.err);
+    Print(context, context.err, message);
+  });
+  CacheListing listing(context.fs, probes, view);
+  const bool any_entry =
+      listing.ListDirectory(ListingDirFor(parsed.dir.value_or(context.settings.CacheDir.str())));
+
+  const std::vector<std::string> lines = view.SortedLines();
+  for (const std::string& line : lines) Print(context, context.out, line);
+  if (any_entry) {
+    for (const std::string& panel : view.Panels()) Print(context, context.err, panel);
+  }
+  return lines.empty() ? kExitNo : kExitOk;
+}
+
+}  // namespace ovelin::cli
