@@ -42,18 +42,24 @@ bool Parse(const Context& context, std::span<const std::string> arguments, ListA
       parsed->case_sensitive = true;
       continue;
     }
-    if (i + 1 == arguments.size() ||
-        (option != "--dir" && option != "--since" && option != "--before" && option != "--text")) {
-      *error = i + 1 == arguments.size() && option.starts_with("--")
-                   ? "list: " + option + " needs a value"
-                   : "list: unknown argument " + option;
+    std::string* slot = option == "--since"    ? &parsed->since
+                        : option == "--before" ? &parsed->before
+                        : option == "--text"   ? &parsed->text
+                                               : nullptr;
+    if (slot == nullptr && option != "--dir") {
+      *error = "list: unknown argument " + option;
+      return false;
+    }
+    if (i + 1 == arguments.size()) {
+      *error = "list: " + option + " needs a value";
       return false;
     }
     const std::string value = FromTerminal(context, arguments[++i]);
-    if (option == "--dir") parsed->dir = value;
-    if (option == "--since") parsed->since = value;
-    if (option == "--before") parsed->before = value;
-    if (option == "--text") parsed->text = value;
+    if (slot == nullptr) {
+      parsed->dir = value;
+    } else {
+      *slot = value;
+    }
   }
   return true;
 }

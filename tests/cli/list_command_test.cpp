@@ -116,6 +116,10 @@ TEST_F(ListCommandTest, MissingDirectoryListsNothingAndBadUsageIsRefused) {
     EXPECT_EQ(Run(bad), kExitUsage) << bad[0];
     EXPECT_FALSE(err.empty()) << bad[0];
   }
+  EXPECT_EQ(Run({"--frobnicate"}), kExitUsage);
+  EXPECT_EQ(err, "ovelin-cli: list: unknown argument --frobnicate\n");
+  EXPECT_EQ(Run({"--case", "--dir"}), kExitUsage);
+  EXPECT_EQ(err, "ovelin-cli: list: --dir needs a value\n");
 }
 
 }  // namespace
