@@ -10,8 +10,8 @@
 #   RUNS       runs of each command (default 7); the median is reported
 #   WORD       the text searched for (default: a word in about 1% of documents)
 #
-# Installs Debian's ripgrep when it is missing (this script only; CI never
-# runs it).
+# Installs Debian's ripgrep (and GNU time) when missing; this script only, CI
+# never runs it.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,11 +27,14 @@ if [[ ! -x "$cli" ]]; then
   echo "no $cli: build the release preset first" >&2
   exit 2
 fi
-if ! command -v rg >/dev/null; then
-  echo "installing ripgrep ..." >&2
+missing=()
+command -v rg >/dev/null || missing+=(ripgrep)
+[[ -x /usr/bin/time ]] || missing+=(time)
+if ((${#missing[@]} > 0)); then
+  echo "installing ${missing[*]} ..." >&2
   sudo_cmd=()
   [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get install -y -q ripgrep >/dev/null
+  "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}" >/dev/null
 fi
 
 # The cache: 100,000 HTML documents in the 8.3 names the browser gives, with
@@ -85,47 +88,63 @@ fi
 echo "warming the page cache ..." >&2
 find "$cache" -type f -print0 | xargs -0 cat >/dev/null
 
-# Seconds of wall time of one run, output discarded.
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
+# One run, output discarded: its wall time and its processor time (user and
+# system) in seconds. The processor time is the steadier measure on a machine
+# that other work shares.
+run_once() {
+  local timing
+  timing=$(mktemp)
+  /usr/bin/time -o "$timing" -f "%e %U %S" "$@" >/dev/null 2>&1 || true
+  awk '{printf "%s %.2f\n", $1, $2 + $3}' "$timing"
+  rm -f "$timing"
 }
 
-declare -A times
+declare -A walls cpus
 names=()
 measure() {
   local name="$1"
   shift
   names+=("$name")
-  times[$name]=""
-  local run
+  walls[$name]=""
+  cpus[$name]=""
+  local run wall cpu
   for ((run = 0; run < runs; run++)); do
-    times[$name]+="$(seconds "$@") "
+    read -r wall cpu < <(run_once "$@")
+    walls[$name]+="$wall "
+    cpus[$name]+="$cpu "
   done
 }
 
 ovelin=("$cli" --root "$root" --cache-dir 'C:\NETSCAPE\CACHE' list)
+rg_name="rg -j1 -lF $word"
+grep_name="grep -rlF $word"
 measure "ovelin-cli list --text $word" "${ovelin[@]}" --text "$word"
-measure "rg -j1 -lF $word" rg -j1 -lF "$word" "$cache"
-measure "grep -rlF $word" grep -rlF "$word" "$cache"
+measure "$rg_name" rg -j1 -lF "$word" "$cache"
+measure "$grep_name" grep -rlF "$word" "$cache"
 measure "ovelin-cli list --text $word --case" "${ovelin[@]}" --text "$word" --case
 measure "ovelin-cli list (titles only)" "${ovelin[@]}"
 measure "ovelin-cli list --since 1996.04.28 (2% of the dates)" "${ovelin[@]}" --since 1996.04.28
 
 found_ovelin=$("${ovelin[@]}" --text "$word" 2>/dev/null | wc -l)
 found_rg=$(rg -j1 -lF "$word" "$cache" | wc -l)
-echo "documents holding $word: ovelin-cli $found_ovelin, rg $found_rg"
-echo "cache: $(find "$cache" -type f | wc -l) files, $(du -sb "$cache" | cut -f1) bytes; $runs runs each"
+found_recent=$("${ovelin[@]}" --since 1996.04.28 2>/dev/null | wc -l)
+echo "documents holding $word: ovelin-cli $found_ovelin, rg $found_rg;" \
+  "fetched since 1996.04.28: $found_recent"
+echo "cache: $(find "$cache" -type f | wc -l) files, $(du -sb "$cache" | cut -f1) bytes;" \
+  "$runs runs each; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-rg_median=$(echo "${times[rg -j1 -lF $word]}" | median)
-grep_median=$(echo "${times[grep -rlF $word]}" | median)
-printf '%-58s %9s %9s %9s\n' "command" "median s" "/ rg" "/ grep"
+ratio() { echo "$1 / $2" | bc -l; }
+rg_wall=$(echo "${walls[$rg_name]}" | median)
+rg_cpu=$(echo "${cpus[$rg_name]}" | median)
+grep_wall=$(echo "${walls[$grep_name]}" | median)
+grep_cpu=$(echo "${cpus[$grep_name]}" | median)
+printf '%-54s %8s %7s %7s %8s %7s %7s\n' "median of the runs" "wall s" "/ rg" "/ grep" \
+  "cpu s" "/ rg" "/ grep"
 for name in "${names[@]}"; do
-  m=$(echo "${times[$name]}" | median)
-  printf '%-58s %9.3f %9.2f %9.2f\n' "$name" "$m" "$(echo "$m / $rg_median" | bc -l)" \
-    "$(echo "$m / $grep_median" | bc -l)"
+  wall=$(echo "${walls[$name]}" | median)
+  cpu=$(echo "${cpus[$name]}" | median)
+  printf '%-54s %8.3f %7.2f %7.2f %8.2f %7.2f %7.2f\n' "$name" "$wall" \
+    "$(ratio "$wall" "$rg_wall")" "$(ratio "$wall" "$grep_wall")" "$cpu" \
+    "$(ratio "$cpu" "$rg_cpu")" "$(ratio "$cpu" "$grep_cpu")"
 done
