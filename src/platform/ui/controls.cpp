@@ -533,7 +533,16 @@ void Form::Hide() { SetVisible(false); }
 
 void Form::Close() {
   CloseAction action = app_.main_form() == this ? CloseAction::kFree : CloseAction::kHide;
-  if (OnClose) OnClose(action);
+  if (OnClose) {
+    // A close handler that fails keeps the window open; its error is shown
+    // here, wherever the close came from.
+    bool handled = false;
+    app_.RunEvent([&] {
+      OnClose(action);
+      handled = true;
+    });
+    if (!handled) return;
+  }
   if (action == CloseAction::kNone) return;
   if (modal_) {
     if (modal_result_ == kMrNone) modal_result_ = kMrCancel;

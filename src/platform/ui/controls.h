@@ -318,6 +318,9 @@ class ListBox : public Control {
   ~ListBox() override;
 
   bool sorted() const { return sorted_; }
+  // Pixels per line when shown; 0: as the font needs.
+  int item_height = 0;
+
   int Count() const;
   // The item at index; raises "List index out of bounds" when there is none.
   ShortString Item(int index) const;
@@ -481,6 +484,7 @@ class Form : public Control {
   void Show();
   void Hide();
   // Asks the form to close: OnClose may change the action (kNone refuses).
+  // A RaisedError from OnClose is shown and keeps the form open.
   void Close();
   // Shows the form modally and returns its modal result (kMrCancel when it
   // was closed without one).

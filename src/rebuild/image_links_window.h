@@ -1,0 +1,33 @@
+// The image links window: a rebuild run's progress, and afterwards the images
+// and cached pages the rebuilt document refers to.
+#ifndef OVELIN_REBUILD_IMAGE_LINKS_WINDOW_H_
+#define OVELIN_REBUILD_IMAGE_LINKS_WINDOW_H_
+
+#include "platform/ui/controls.h"
+
+namespace ovelin {
+
+class OvelinApp;
+
+class TProgress : public ui::Form {
+ public:
+  explicit TProgress(OvelinApp& app);
+
+  void FormCreate();
+
+  ui::ListBox List{*this, "List", {6, 6, 489, 241}, true};
+  ui::Gauge Gauge1{*this, "Gauge1", {10, 254, 481, 21}};
+  ui::Button View{*this, "View", {10, 284, 110, 27}, "View Image"};
+  ui::Button ViewDoc{*this, "ViewDoc", {196, 284, 110, 27}, "View Document"};
+  ui::Button Cancel{*this, "Cancel", {381, 284, 110, 27}, "Close"};
+
+  // Set by Close during a run; the run ends after its current block.
+  bool StopRequested = false;
+
+ private:
+  OvelinApp& app_;
+};
+
+}  // namespace ovelin
+
+#endif  // OVELIN_REBUILD_IMAGE_LINKS_WINDOW_H_
