@@ -72,13 +72,6 @@ std::vector<std::string> Command(std::string_view text, std::string_view url) {
   return words;
 }
 
-std::string_view Trim(std::string_view text) {
-  const std::size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos) return {};
-  const std::size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(start, end - start + 1);
-}
-
 void Log(const std::string& line) {
   std::fprintf(stderr, "ovelin-browser-standin: %s\n", line.c_str());
 }
@@ -137,29 +130,6 @@ std::vector<std::vector<std::string>> BrowserCommands(std::string_view browser_e
   }
   if (commands.empty()) commands.push_back({"xdg-open", std::string(url)});
   return commands;
-}
-
-std::string ConfiguredBrowser(std::string_view ini_text) {
-  bool in_section = false;
-  std::size_t pos = 0;
-  while (pos < ini_text.size()) {
-    std::size_t end = ini_text.find('\n', pos);
-    if (end == std::string_view::npos) end = ini_text.size();
-    const std::string_view line = Trim(ini_text.substr(pos, end - pos));
-    pos = end + 1;
-    if (!line.empty() && line.front() == '[') {
-      const std::size_t close = line.find(']');
-      in_section = close != std::string_view::npos &&
-                   EqualsIgnoreCase(Trim(line.substr(1, close - 1)), "Browser");
-      continue;
-    }
-    const std::size_t equals = line.find('=');
-    if (in_section && equals != std::string_view::npos &&
-        EqualsIgnoreCase(Trim(line.substr(0, equals)), "Command")) {
-      return std::string(Trim(line.substr(equals + 1)));
-    }
-  }
-  return {};
 }
 
 std::string RecordLine(std::string_view topic, std::string_view item) {

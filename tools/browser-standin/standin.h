@@ -62,10 +62,6 @@ std::vector<std::vector<std::string>> BrowserCommands(std::string_view browser_e
                                                       std::string_view configured,
                                                       std::string_view url);
 
-// The value of "Command" in section "Browser" of an INI file's text (names
-// matched without regard to case); empty when missing.
-std::string ConfiguredBrowser(std::string_view ini_text);
-
 // A line of the --record file: topic, a tab, the item, UTF-8, with '\\',
 // tab, CR and LF written as \\, \t, \r and \n so that one request is always
 // one line.

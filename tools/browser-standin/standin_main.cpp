@@ -7,7 +7,9 @@
 //                 opening anything
 // --exit-after N  quit after N requests
 // --service NAME  offer NAME instead of "Netscape"
-// --root DIR      Ovelin's root (default: OVELIN_ROOT, else the usual one)
+// --root DIR      Ovelin's root (default: OVELIN_ROOT, else the usual one);
+//                 DOS-style file URLs are resolved in it, and its
+//                 windows/OVELIN.INI may name the browser (see standin.h)
 // Other arguments (Ovelin may pass a topic name) are ignored. A second copy
 // finds the service taken and ends at once with status 0. SIGTERM, SIGINT
 // and SIGHUP end it cleanly, and so does the end of the session bus.
@@ -16,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -23,8 +27,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/host_dosfs.h"
+#include "platform/profile.h"
+#include "platform/root.h"
 #include "platform/text.h"
-#include "root_paths.h"
 #include "standin.h"
 
 namespace {
@@ -75,12 +81,22 @@ int main(int argc, char** argv) {
       return Usage("unknown option or missing value");
     }
   }
-  if (root.empty()) root = ovelin::standin::RootPath();
-  options.resolve = [root](std::string_view dos_path) {
-    return ovelin::standin::ResolveInRoot(root, dos_path);
+  if (root.empty()) root = ovelin::DefaultRootPath();
+  if (root.empty()) return Usage("no root folder: set OVELIN_ROOT or HOME");
+  ovelin::HostDosFileSystem fs(root);
+  options.resolve = [&fs](std::string_view dos_path) -> std::optional<std::string> {
+    const std::optional<std::string> host = fs.HostPath(dos_path);
+    if (!host) return std::nullopt;
+    // The browser gets the file's real path: it would fold ".." as text.
+    const QString canonical =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(*host))).canonicalFilePath();
+    if (canonical.isEmpty()) return std::nullopt;
+    return QFile::encodeName(canonical).toStdString();
   };
   if (const char* browser = std::getenv("BROWSER")) options.browser_env = browser;
-  options.configured = ovelin::standin::ConfiguredBrowser(ovelin::standin::ReadOvelinIni(root));
+  ovelin::Profile profile(fs, fs.WindowsDirectory());
+  options.configured =
+      ovelin::Cp1252ToUtf8(profile.ReadString("OVELIN.INI", "Browser", "Command", ""));
 
   if (!CatchTerminationSignals()) return Usage("cannot watch for signals");
   QSocketNotifier signal_notifier(signal_fds[0], QSocketNotifier::Read);

@@ -7,13 +7,13 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bus_fixture.h"
 #include "platform/dbus/dde_wire.h"
+#include "platform/host_dosfs.h"
 #include "support/memory_fs.h"
 
 namespace ovelin::dbus {
@@ -119,37 +119,24 @@ TEST_F(DbusDdeClientTest, RequestGivesUpAtItsTimeOut) {
   client.Disconnect();
 }
 
-class StartProgramFs : public testing::MemoryDosFileSystem {
- public:
-  std::optional<std::string> HostPath(std::string_view path) override {
-    auto it = host_paths.find(Key(path));
-    if (it == host_paths.end()) return std::nullopt;
-    return it->second;
-  }
-  std::map<std::string, std::string> host_paths;  // by Key()
-};
-
 TEST(StartProgramTest, ReportsProgramsThatCannotStartWithTheOldCodes) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const QString plain = dir.filePath("plain.txt");
-  QFile file(plain);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
-
-  StartProgramFs fs;
-  fs.host_paths[fs.Key("c:\\plain.txt")] = plain.toStdString();
-  fs.host_paths[fs.Key("c:\\dir")] = dir.path().toStdString();
-  fs.host_paths[fs.Key("c:\\gone")] = dir.filePath("gone").toStdString();
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  HostDosFileSystem fs(root.path().toStdString());
+  ASSERT_TRUE(fs.CreateRootSkeleton().ok());
+  ASSERT_TRUE(QDir().mkpath(root.filePath("drive_c/dir")));
+  QFile plain(root.filePath("drive_c/plain.txt"));
+  ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+  plain.close();
   DbusDdeClient client(fs, QDBusConnection::sessionBus());
 
   struct Case {
     const char* command_line;
     int result;
   };
-  for (const Case& c :
-       {Case{"", 2}, Case{"   ", 2}, Case{"c:\\nowhere\\netscape", 2}, Case{"c:\\gone", 2},
-        Case{"c:\\dir", 2}, Case{"c:\\plain.txt arg", 11}, Case{"Netscape WWW_Activate", 2}}) {
+  for (const Case& c : {Case{"", 2}, Case{"   ", 2}, Case{"c:\\nowhere\\netscape", 2},
+                        Case{"c:\\dir", 2}, Case{"C:\\PLAIN.TXT arg", 11},
+                        Case{"Netscape WWW_Activate", 2}, Case{"/bin/true a b", 33}}) {
     SCOPED_TRACE(c.command_line);
     EXPECT_EQ(client.StartProgram(c.command_line), c.result);
   }

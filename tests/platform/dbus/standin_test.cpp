@@ -19,8 +19,8 @@
 #include "launcher.h"
 #include "platform/dbus/dbus_dde_client.h"
 #include "platform/dbus/dde_wire.h"
+#include "platform/host_dosfs.h"
 #include "support/fake_ui.h"
-#include "support/memory_fs.h"
 
 namespace ovelin::standin {
 namespace {
@@ -119,11 +119,7 @@ TEST(StandinItemTest, ChoosesBrowserCommandsWithTheUrlAsOneArgument) {
   }
 }
 
-TEST(StandinItemTest, ReadsTheConfiguredCommandAndWritesOneLinePerRequest) {
-  EXPECT_EQ(
-      ConfiguredBrowser("[Ovelin]\r\nCommand=no\r\n[browser]\r\n command = firefox -P x \r\n"),
-      "firefox -P x");
-  EXPECT_EQ(ConfiguredBrowser("[Browser]\nOther=1\n[Ovelin]\nCommand=no\n"), "");
+TEST(StandinItemTest, WritesOneLinePerRequest) {
   EXPECT_EQ(RecordLine("WWW_OpenURL", "a\\b\tc\r\nd\xE9"),
             "WWW_OpenURL\ta\\\\b\\tc\\r\\nd\xC3\xA9");
 }
@@ -168,20 +164,10 @@ class StandinProcessTest : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-class MappedFs : public testing::MemoryDosFileSystem {
- public:
-  std::optional<std::string> HostPath(std::string_view path) override {
-    auto it = host_paths.find(Key(path));
-    if (it == host_paths.end()) return std::nullopt;
-    return it->second;
-  }
-  std::map<std::string, std::string> host_paths;  // by Key()
-};
-
 TEST_F(StandinProcessTest, StartProgramStartsTheStandinThroughTheLauncher) {
+  HostDosFileSystem fs(dir.path().toStdString());
+  ASSERT_TRUE(fs.CreateRootSkeleton().ok());
   WriteExecutable(Path("drive_c/NETSCAPE/netscape"), BrowserStandinLauncher(kStandin));
-  MappedFs fs;
-  fs.host_paths[fs.Key("C:\\NETSCAPE\\NETSCAPE")] = Path("drive_c/NETSCAPE/netscape").toStdString();
   dbus::DbusDdeClient client(fs, QDBusConnection::sessionBus());
   const std::string service = testing::UniqueService("Standin");
   const std::string record = Path("record.txt").toStdString();
@@ -226,27 +212,48 @@ TEST_F(StandinProcessTest, EndsCleanlyOnSigtermAndLeavesASecondCopyNothingToDo) 
   EXPECT_FALSE(testing::NameHasOwner(name));
 }
 
-// Ovelin's default NetscapeProgram, a root with the launcher, and a browser
-// that writes down what it is asked to open.
-TEST_F(StandinProcessTest, ShowUrlOpensUrlsAndLocalFilesInTheDesktopBrowser) {
+// Sets an environment variable for the life of a test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<QByteArray>& value)
+      : name_(name),
+        old_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt) {
+    Set(value);
+  }
+  ~ScopedEnv() { Set(old_); }
+
+ private:
+  void Set(const std::optional<QByteArray>& value) {
+    if (value) {
+      qputenv(name_, *value);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  const char* name_;
+  std::optional<QByteArray> old_;
+};
+
+// Ovelin's default NetscapeProgram, a root with the launcher and with a
+// browser in its OVELIN.INI that writes down what it is asked to open.
+TEST_F(StandinProcessTest, ShowUrlOpensUrlsAndLocalFilesInTheConfiguredBrowser) {
   const QString root = QFileInfo(dir.path()).canonicalFilePath();
+  HostDosFileSystem fs(root.toStdString());
+  ASSERT_TRUE(fs.CreateRootSkeleton().ok());
   WriteExecutable(root + "/drive_c/NETSCAPE/netscape", BrowserStandinLauncher(kStandin));
   WriteExecutable(root + "/drive_c/My Docs/a.htm", "<html>");
   const QString opened = root + "/opened.txt";
   WriteExecutable(root + "/browser",
                   "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
                       opened.toStdString() + "'\n");
-  qputenv("OVELIN_ROOT", root.toUtf8());
-  qputenv("BROWSER", (root + "/browser --new %s").toUtf8());
+  WriteExecutable(root + "/windows/OVELIN.INI", "[Ovelin]\r\n[Browser]\r\nCommand=" +
+                                                    root.toStdString() + "/browser --new %s\r\n");
+  const ScopedEnv root_env("OVELIN_ROOT", root.toUtf8());
+  const ScopedEnv browser_env("BROWSER", std::nullopt);
 
-  MappedFs fs;
-  fs.AddFile("C:\\MY DOCS\\A.HTM", "<html>");
-  fs.host_paths[fs.Key("c:\\netscape\\netscape")] =
-      (root + "/drive_c/NETSCAPE/netscape").toStdString();
   dbus::DbusDdeClient client(fs, QDBusConnection::sessionBus());
   testing::FakeUi ui;
   BrowserLink link(client, fs, ui.app);
-
   link.ShowURL("C:\\MY DOCS\\A.HTM", "c:\\netscape\\netscape.exe");
   link.ShowURL("http://example.com/a b;$(touch x),c", "c:\\netscape\\netscape.exe");
 
