@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "cache/cache_index.h"
@@ -57,6 +58,9 @@ class OvelinApp {
 
   // Shows the main window (the toolbar), the first step of running.
   void ShowMainWindow();
+
+  // The eight windows in the order they were created.
+  std::vector<ui::Form*> Windows() const;
 
   Platform platform;
   ui::Application ui;
