@@ -141,7 +141,12 @@ class BlockRewriter {
   // A relative link joined to the base prefix that fits it.
   ShortString Absolute(const ShortString& value, bool relative) const {
     if (!relative) return value;
-    return (value.At(1) == '/' ? context_.BaseHost() : context_.BaseDirectory()) + value;
+    ShortString joined = (value.At(1) == '/' ? context_.BaseHost() : context_.BaseDirectory()) + value;
+    // The value buffer holds NUL-terminated text.
+    if (const std::size_t nul = joined.view().find('\0'); nul != std::string_view::npos) {
+      joined.Truncate(nul);
+    }
+    return joined;
   }
 
   void SearchingPass(Pass pass, std::string_view keyword) {
