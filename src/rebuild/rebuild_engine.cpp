@@ -34,6 +34,20 @@ Status ReadBlock(FileHandle& file, char* buffer, std::size_t count, std::size_t*
   return Status::Ok();
 }
 
+// Where a full block's processed region ends: at end, unless a tag begins in
+// its last kOverlap bytes and does not close before end. The region then ends
+// before that tag, which the next block reads whole: cut in two, its value
+// would be looked up by its first part alone (and name the wrong image) and
+// a keyword in it would be found in neither block.
+std::size_t KeepLastTagWhole(const char* block, std::size_t end) {
+  const std::size_t floor = end - RebuildEngine::kOverlap;
+  for (std::size_t at = end; at > floor; --at) {
+    if (block[at - 1] == '>') return end;
+    if (block[at - 1] == '<') return at - 1;
+  }
+  return end;
+}
+
 }  // namespace
 
 ShortString NormalizeDocumentPath(std::string_view document) {
@@ -180,16 +194,19 @@ void RebuildEngine::CopyDocument() {
     if (!input->Seek(position).ok() || !ReadBlock(*input, block_.data(), kReadSize, &read).ok()) {
       return fail_reading();
     }
-    auto processed = static_cast<std::uint16_t>(read < kReadSize ? read : read - kOverlap);
-    processed = RewriteBlock(block_.data(), processed, static_cast<std::uint16_t>(read),
-                             position == 0, context);
+    const bool full = read == kReadSize;
+    const std::size_t consumed = full ? KeepLastTagWhole(block_.data(), read - kOverlap) : read;
+    const std::uint16_t processed =
+        RewriteBlock(block_.data(), static_cast<std::uint16_t>(consumed),
+                     static_cast<std::uint16_t>(read), position == 0, context);
     std::size_t written = 0;
     if (!output->Write(block_.data(), processed, &written).ok() || written != processed) {
       return fail_reading();
     }
     // The next block starts at the first byte not yet processed, whatever
     // the rewriting did to this block's length.
-    position += static_cast<std::int64_t>(read) - static_cast<std::int64_t>(kOverlap);
+    position += full ? static_cast<std::int64_t>(consumed)
+                     : static_cast<std::int64_t>(read) - static_cast<std::int64_t>(kOverlap);
     progress.Gauge1.SetProgress(GaugeValue(position));
     app_.ui.ProcessMessages();
   } while (read == kReadSize && !progress.StopRequested);

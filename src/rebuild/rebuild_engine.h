@@ -43,6 +43,10 @@ class RebuildEngine {
   // into settings.RebuildOutput and shows the output unless the user stopped
   // the run. Failures are shown in message boxes; nothing is raised.
   //
+  // A full block's processed region ends kOverlap bytes before its end, or,
+  // when a tag begins in the kOverlap bytes before that point and does not
+  // close there, right before the tag: a tag is never cut in two.
+  //
   // Refused with a message, leaving every file as it was:
   // - while another run is active (a caller reached from the window messages
   //   that a run lets through); the settings keep the active run's document

@@ -122,23 +122,26 @@ TEST_F(RebuildEngineTest, ReadsOverlappingBlocks) {
 }
 
 TEST_F(RebuildEngineTest, KeywordsAroundTheProcessedEnd) {
-  // A keyword across the first block's processed end (3745) is found in
-  // neither block; one wholly inside the overlap is found in the next; a
-  // value across the end is cut there.
   std::string text(3743, ' ');
-  text += "SRC=images/logo.gif ";  // "SR" before the end, "C=..." after it
+  // A keyword across the first block's processed end (3745) outside any tag
+  // is found in neither block.
+  text += "SRC=images/logo.gif ";
   text += std::string(60, ' ');
-  text += "<IMG SRC=images/logo.gif>";  // inside the overlap of the first block
+  // One wholly inside the first block's overlap is found in the second.
+  text += "<IMG SRC=images/logo.gif>";
+  // A tag across the second block's end (7490) is left whole to the third
+  // block, so its value is not cut.
   text.resize(3745 * 2 - 13, ' ');
-  text += "<IMG SRC=zzzz/yy.gif>";  // "zzzz" before the second block's end
+  text += "<IMG SRC=zzzz/yy.gif>";
   text.resize(9000, ' ');
   f.fs.AddFile("c:\\doc.htm", text);
   Rebuild("c:\\doc.htm", "c:\\out.htm");
 
   std::string expected = text;
-  expected.replace(3745 * 2 - 4, 4, "MISSING.GIF");
+  expected.replace(3745 * 2 - 13 + 9, 11, "MISSING.GIF");
   expected.replace(3743 + 20 + 60 + 9, 15, "M0LOGO.GIF");
   EXPECT_EQ(f.fs.Contents("c:\\out.htm"), expected);
+  EXPECT_EQ(f.ui.loop.process_count, 3 + 2);  // three blocks, two listed images
 }
 
 TEST_F(RebuildEngineTest, StopEndsTheRunAfterTheCurrentBlock) {
