@@ -188,7 +188,8 @@ class BlockRewriter {
           replacement = Absolute(value, relative);
           if (context_.LinkLocalUrl()) {
             const ShortString name = context_.CacheFileForUrl(replacement);
-            if (name != kMissingName) {
+            // An empty name (which the index never gives) keeps the link too.
+            if (name != kMissingName && !name.empty()) {
               replacement = name;
               list_before = name;
             }
