@@ -18,6 +18,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/ui/controls.h"
+#include "rebuild/rebuild_engine.h"
 
 namespace ovelin {
 
@@ -68,6 +69,7 @@ class OvelinApp {
   Settings settings;
   CacheIndex index;
   DocumentProbes probes;
+  RebuildEngine rebuild{*this};
 
   std::unique_ptr<TBar1> Bar1;
   std::unique_ptr<TOptions> Options;
