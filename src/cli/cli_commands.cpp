@@ -6,11 +6,10 @@
 #include "cache/cache_index.h"
 #include "cache/document_probes.h"
 #include "cli/list_command.h"
+#include "cli/rebuild_command.h"
 #include "platform/text.h"
 
 namespace ovelin::cli {
-
-namespace {
 
 // Text from the terminal, as the system holds it.
 std::string Input(const Context& context, const std::string& argument) {
@@ -27,6 +26,8 @@ void PrintError(const Context& context, std::string_view text) {
   const std::string shown = context.raw ? std::string(text) : Cp1252ToUtf8(text);
   std::fprintf(context.err, "ovelin-cli: %.*s\n", static_cast<int>(shown.size()), shown.data());
 }
+
+namespace {
 
 // A probe whose messages go to standard error, counted.
 struct Probe {
@@ -102,6 +103,9 @@ constexpr Command kCommands[] = {
     {"list", "[--dir DIR] [--since S] [--before B] [--text T] [--case]",
      "list the documents as the search dialog does, oldest first; totals on stderr", -1,
      ListWithSystemClock},
+    {"rebuild", "DOC -o OUT [--url URL] [--link-local] [--no-convert-links]",
+     "rebuild DOC into OUT beside copies of its images; print the image links", -1,
+     RebuildCommand},
     {"help", "", "print this help", 0, HelpCommand},
 };
 

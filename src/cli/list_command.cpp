@@ -16,16 +16,6 @@ namespace ovelin::cli {
 
 namespace {
 
-std::string FromTerminal(const Context& context, std::string_view text) {
-  return context.raw ? std::string(text) : Utf8ToCp1252(text);
-}
-
-void Print(const Context& context, std::FILE* to, std::string_view text) {
-  const std::string shown = context.raw ? std::string(text) : Cp1252ToUtf8(text);
-  std::fwrite(shown.data(), 1, shown.size(), to);
-  std::fputc('\n', to);
-}
-
 struct ListArguments {
   std::optional<std::string> dir;
   std::string since = "creation";
@@ -54,7 +44,7 @@ bool Parse(const Context& context, std::span<const std::string> arguments, ListA
       *error = "list: " + option + " needs a value";
       return false;
     }
-    const std::string value = FromTerminal(context, arguments[++i]);
+    const std::string value = Input(context, arguments[++i]);
     if (slot == nullptr) {
       parsed->dir = value;
     } else {
@@ -107,25 +97,26 @@ int ListCommand(Context& context, std::span<const std::string> arguments, const 
   ListArguments parsed;
   std::string error;
   if (!Parse(context, arguments, &parsed, &error)) {
-    std::fprintf(context.err, "ovelin-cli: %s\n", error.c_str());
+    PrintError(context, error);
     return kExitUsage;
   }
   const DosDateTime now = clock.Now();
   PrintedListingView view({ConvertedDate(parsed.since, PresetWords::kSinceOnOk, now),
                            ConvertedDate(parsed.before, PresetWords::kBefore, now), parsed.text,
                            parsed.case_sensitive});
-  DocumentProbes probes(context.fs, [&context](std::string_view message) {
-    std::fputs("ovelin-cli: ", context.err);
-    Print(context, context.err, message);
-  });
+  DocumentProbes probes(context.fs,
+                        [&context](std::string_view message) { PrintError(context, message); });
   CacheListing listing(context.fs, probes, view);
   const bool any_entry =
       listing.ListDirectory(ListingDirFor(parsed.dir.value_or(context.settings.CacheDir.str())));
 
   const std::vector<std::string> lines = view.SortedLines();
-  for (const std::string& line : lines) Print(context, context.out, line);
+  for (const std::string& line : lines) PrintLine(context, line);
   if (any_entry) {
-    for (const std::string& panel : view.Panels()) Print(context, context.err, panel);
+    // The panels as the found window shows them, without the tool's prefix.
+    for (const std::string& panel : view.Panels()) {
+      std::fprintf(context.err, "%s\n", panel.c_str());
+    }
   }
   return lines.empty() ? kExitNo : kExitOk;
 }
