@@ -11,6 +11,7 @@
 #include "platform/dbus/dbus_dde_client.h"
 #include "platform/host_dosfs.h"
 #include "platform/qt/app_pictures.h"
+#include "platform/qt/pictures.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/renderer.h"
 #include "platform/root.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
   app.CreateWindows();
 
   qt::RegisterAppPictures();
+  QApplication::setWindowIcon(qt::PictureIcon("ovelin"));
   int result = 0;
   {
     // The renderer goes before the windows' models it observes.
