@@ -87,8 +87,9 @@ class DosFileSystem {
   virtual Status Rename(std::string_view from, std::string_view to) = 0;
 
   // Searches pattern ("dir\*.*") for the entries whose attributes fit mask:
-  // normal files always; read-only, hidden and system files and directories
-  // only when their bit is in mask. A name beginning with a dot is hidden.
+  // normal and read-only files always; hidden and system files and
+  // directories only when their bit is in mask. A name beginning with a dot is
+  // hidden.
   virtual std::unique_ptr<DirSearch> FindFiles(std::string_view pattern,
                                                std::uint8_t mask) = 0;
 

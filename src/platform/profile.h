@@ -42,7 +42,10 @@ class Profile {
 
   // Replaces the key's value in place, or adds the key (and the section, and
   // the file, when missing). Every other line stays as it was. The file is
-  // replaced whole through a rename, never left half-written.
+  // replaced whole through a rename, never left half-written; an unchanged
+  // value writes nothing. kInvalidArgument, and no write, for an empty
+  // section or key, or one that would read back as other lines (a line break
+  // anywhere, ']' in the section, '=' in the key).
   Status WriteString(std::string_view file, std::string_view section, std::string_view key,
                      std::string_view value);
 

@@ -1,0 +1,533 @@
+#include "platform/host_dosfs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/root.h"
+
+namespace ovelin {
+namespace {
+
+using Code = Status::Code;
+
+// The one place where the host's error numbers become a Status; the texts are
+// the ones the user sees in a message box.
+Status StatusFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return Status::Error(Code::kNotFound, "File not found");
+    case EEXIST:
+      return Status::Error(Code::kExists, "File exists");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ELOOP:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+    case ENOTEMPTY:
+      return Status::Error(Code::kAccessDenied, "Access denied");
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return Status::Error(Code::kNoSpace, "Disk full");
+    case ENAMETOOLONG:
+      return Status::Error(Code::kInvalidArgument, "Invalid file name");
+    case EXDEV:
+      return Status::Error(Code::kIoError, "Not same device");
+    default:
+      return Status::Error(Code::kIoError, "I/O error: " + std::generic_category().message(error));
+  }
+}
+
+Status InvalidName() { return StatusFromErrno(ENAMETOOLONG); }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+std::string Join(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+// How a host name reads as DOS text: CP1252 when it is UTF-8 that CP1252 can
+// hold, else its bytes as they are, so that the name still leads back to the
+// entry (FindEntry tries the bytes as given first).
+std::string DosName(std::string_view host_name) {
+  if (IsAscii(host_name)) return std::string(host_name);
+  std::string cp1252 = Utf8ToCp1252(host_name);
+  if (Cp1252ToUtf8(cp1252) == host_name) return cp1252;
+  return std::string(host_name);
+}
+
+// The name of the entry of dir that the DOS component name stands for;
+// nullopt when there is none.
+std::optional<std::string> FindEntry(const std::string& dir, std::string_view name) {
+  struct stat st;
+  if (lstat(Join(dir, name).c_str(), &st) == 0) return std::string(name);
+  // Only a missing name is worth a second look; ENOTDIR, EACCES and the like
+  // fail every spelling alike.
+  if (errno != ENOENT || name == "." || name == "..") return std::nullopt;
+  if (!IsAscii(name)) {
+    std::string utf8 = Cp1252ToUtf8(name);
+    if (lstat(Join(dir, utf8).c_str(), &st) == 0) return utf8;
+  }
+  DIR* folder = opendir(dir.c_str());
+  if (folder == nullptr) return std::nullopt;
+  std::optional<std::string> best;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (!EqualsIgnoreCase(candidate, name) &&
+        (IsAscii(candidate) || !EqualsIgnoreCase(DosName(candidate), name))) {
+      continue;
+    }
+    // char_traits<char> orders by unsigned byte, so the pick is the same on
+    // every run and every file system.
+    if (!best || candidate < std::string_view(*best)) best = std::string(candidate);
+  }
+  closedir(folder);
+  return best;
+}
+
+DosDateTime LocalTime(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+// '*' stands for any run of characters, '?' for one; letters match without
+// regard to ASCII case.
+bool WildcardMatch(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+class HostFileHandle : public FileHandle {
+ public:
+  explicit HostFileHandle(int fd) : fd_(fd) {}
+  ~HostFileHandle() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HostFileHandle(const HostFileHandle&) = delete;
+  HostFileHandle& operator=(const HostFileHandle&) = delete;
+
+  Status Read(void* buffer, std::size_t count, std::size_t* read) override {
+    *read = 0;
+    if (fd_ < 0) return NotOpen();
+    ssize_t got;
+    do {
+      got = ::read(fd_, buffer, count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return StatusFromErrno(errno);
+    *read = static_cast<std::size_t>(got);
+    return Status::Ok();
+  }
+
+  Status Write(const void* buffer, std::size_t count, std::size_t* written) override {
+    *written = 0;
+    if (fd_ < 0) return NotOpen();
+    const char* bytes = static_cast<const char*>(buffer);
+    // The kernel may take part of a block; only a full disk stops the loop,
+    // and then *written tells how much is on the disk.
+    while (*written < count) {
+      const ssize_t put = ::write(fd_, bytes + *written, count - *written);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return StatusFromErrno(errno);
+      }
+      if (put == 0) return StatusFromErrno(ENOSPC);
+      *written += static_cast<std::size_t>(put);
+    }
+    return Status::Ok();
+  }
+
+  Status Seek(std::int64_t offset) override {
+    if (fd_ < 0) return NotOpen();
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return StatusFromErrno(errno);
+    return Status::Ok();
+  }
+
+  Status Size(std::int64_t* size) override {
+    if (fd_ < 0) return NotOpen();
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return StatusFromErrno(errno);
+    *size = static_cast<std::int64_t>(st.st_size);
+    return Status::Ok();
+  }
+
+  Status Close() override {
+    if (fd_ < 0) return Status::Ok();
+    const int result = ::close(fd_);
+    fd_ = -1;
+    // After EINTR the descriptor is gone on Linux; retrying could close
+    // another file's.
+    if (result != 0 && errno != EINTR) return StatusFromErrno(errno);
+    return Status::Ok();
+  }
+
+ private:
+  static Status NotOpen() { return Status::Error(Code::kIoError, "File not open"); }
+
+  int fd_;
+};
+
+class HostDirSearch : public DirSearch {
+ public:
+  HostDirSearch(DIR* folder, std::string_view pattern, std::uint8_t mask)
+      : folder_(folder),
+        pattern_(pattern),
+        match_all_(pattern == "*.*" || pattern == "*"),
+        mask_(mask) {}
+  ~HostDirSearch() override {
+    if (folder_ != nullptr) closedir(folder_);
+  }
+  HostDirSearch(const HostDirSearch&) = delete;
+  HostDirSearch& operator=(const HostDirSearch&) = delete;
+
+  bool Next(DirEntry* entry) override {
+    if (folder_ == nullptr) return false;
+    // One entry at a time, so that a folder of 100,000 files starts at once.
+    while (const dirent* found = readdir(folder_)) {
+      const std::string_view name = found->d_name;
+      if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
+      const bool hidden = name.front() == '.';
+      if (hidden && (mask_ & kAttrHidden) == 0) continue;
+      std::string dos_name = DosName(name);
+      if (!match_all_ && !WildcardMatch(pattern_, dos_name)) continue;
+      struct stat st;
+      // Follows links: a link to a file is that file; a dangling one, or an
+      // entry gone since readdir, is skipped.
+      if (fstatat(dirfd(folder_), found->d_name, &st, 0) != 0) continue;
+      std::uint8_t attributes = hidden ? kAttrHidden : 0;
+      if (S_ISDIR(st.st_mode)) {
+        if ((mask_ & kAttrDirectory) == 0) continue;
+        attributes |= kAttrDirectory;
+      } else if (!S_ISREG(st.st_mode)) {
+        continue;
+      }
+      if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+      entry->name = dos_name;
+      entry->size = static_cast<std::int64_t>(st.st_size);
+      entry->attributes = attributes;
+      entry->time = LocalTime(st.st_mtim.tv_sec);
+      return true;
+    }
+    closedir(folder_);
+    folder_ = nullptr;
+    return false;
+  }
+
+ private:
+  DIR* folder_;
+  std::string pattern_;
+  bool match_all_;
+  std::uint8_t mask_;
+};
+
+// mkdir -p: every missing folder of an absolute path.
+Status MakeDirectories(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    const std::string prefix = path.substr(0, slash);
+    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return StatusFromErrno(errno);
+    if (slash == std::string::npos) break;
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return StatusFromErrno(errno);
+  if (!S_ISDIR(st.st_mode)) return StatusFromErrno(EEXIST);
+  return Status::Ok();
+}
+
+}  // namespace
+
+struct HostDosFileSystem::Resolved {
+  Status status;
+  std::string path;  // the host path when status is ok
+};
+
+HostDosFileSystem::HostDosFileSystem(std::string root) : root_(std::move(root)) {
+  while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+std::string HostDosFileSystem::WindowsDirectory() const { return root_ + "/windows"; }
+
+Status HostDosFileSystem::CreateRootSkeleton() {
+  if (root_.empty() || root_.front() != '/') {
+    return Status::Error(Code::kInvalidArgument, "No root folder");
+  }
+  for (const char* folder : {"", "/windows", "/drive_c", "/dosdevices"}) {
+    if (Status status = MakeDirectories(root_ + folder); !status.ok()) return status;
+  }
+  // The URL list and the help page live beside the program; the file system
+  // offers no way to make a folder, so it is made here.
+  const std::string_view program = kProgramPath;
+  const std::string_view program_dir = program.substr(0, program.rfind('\\'));
+  if (Resolve(program_dir, false).status.ok()) return Status::Ok();
+  Resolved target = Resolve(program_dir, true);
+  if (!target.status.ok()) return target.status;
+  if (::mkdir(target.path.c_str(), 0777) != 0 && errno != EEXIST) return StatusFromErrno(errno);
+  return Status::Ok();
+}
+
+std::optional<std::string> HostDosFileSystem::DriveRoot(char letter) const {
+  const char drive = AsciiLower(letter);
+  const std::string link = root_ + "/dosdevices/" + drive + ":";
+  struct stat st;
+  if (::lstat(link.c_str(), &st) == 0) {
+    // A link to a missing folder is a drive without a disk.
+    std::optional<std::string> target = RealPath(link);
+    if (!target || ::stat(target->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+    return target;
+  }
+  if (drive == 'c') return root_ + "/drive_c";
+  if (drive == 'z') return std::string("/");
+  return std::nullopt;
+}
+
+HostDosFileSystem::Resolved HostDosFileSystem::Resolve(std::string_view path,
+                                                       bool for_create) const {
+  // The kernel would stop at a NUL and so reach another file.
+  if (path.find('\0') != std::string_view::npos) return {InvalidName(), {}};
+  std::string_view rest = path;
+  std::optional<std::string> start;
+  if (!rest.empty() && rest.front() == '/') {
+    start = "/";
+  } else if (rest.size() >= 2 && rest[1] == ':' && IsAsciiLetter(rest[0])) {
+    start = DriveRoot(rest[0]);
+    rest.remove_prefix(2);
+  } else {
+    start = DriveRoot('c');
+  }
+  if (!start) return {StatusFromErrno(ENOENT), {}};
+
+  std::vector<std::string_view> parts;
+  for (std::size_t begin = 0; begin < rest.size();) {
+    std::size_t end = begin;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    if (end > begin) parts.push_back(rest.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  if (for_create && (parts.empty() || IsSeparator(rest.back()))) return {InvalidName(), {}};
+
+  std::string host = std::move(*start);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::optional<std::string> name = FindEntry(host, parts[i]);
+    if (!name) {
+      const bool last = i + 1 == parts.size();
+      if (!for_create || !last || parts[i] == "." || parts[i] == "..") {
+        return {StatusFromErrno(ENOENT), {}};
+      }
+      name = Cp1252ToUtf8(parts[i]);
+    }
+    host = Join(host, *name);
+  }
+  return {Status::Ok(), std::move(host)};
+}
+
+std::optional<ShortString> HostDosFileSystem::DosPathFor(std::string_view host_path) const {
+  if (host_path.empty() || host_path.front() != '/' ||
+      host_path.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string given(host_path);
+  // A file the save dialog names may not exist yet; its folder does.
+  std::string real = given;
+  if (std::optional<std::string> resolved = RealPath(given)) {
+    real = std::move(*resolved);
+  } else {
+    const std::size_t slash = given.rfind('/');
+    const std::string name = given.substr(slash + 1);
+    std::optional<std::string> parent = RealPath(slash == 0 ? "/" : given.substr(0, slash));
+    if (parent && !name.empty() && name != "." && name != "..") real = Join(*parent, name);
+  }
+
+  // The drive whose folder holds the path most closely; C: first among equals.
+  std::optional<char> best;
+  std::string best_root;
+  const auto consider = [&](char letter) {
+    std::optional<std::string> drive = DriveRoot(letter);
+    if (!drive) return;
+    std::string drive_root = RealPath(*drive).value_or(*drive);
+    const bool holds = drive_root == "/" || real == drive_root ||
+                       (real.starts_with(drive_root) && real[drive_root.size()] == '/');
+    if (holds && (!best || drive_root.size() > best_root.size())) {
+      best = letter;
+      best_root = std::move(drive_root);
+    }
+  };
+  consider('c');
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    if (letter != 'c') consider(letter);
+  }
+  if (!best) return std::nullopt;
+
+  std::string dos;
+  dos += AsciiUpper(*best);
+  dos += ':';
+  const std::string_view below =
+      std::string_view(real).substr(best_root == "/" ? 0 : best_root.size());
+  for (std::size_t begin = 0; begin < below.size();) {
+    std::size_t end = below.find('/', begin);
+    if (end == std::string_view::npos) end = below.size();
+    const std::string_view part = below.substr(begin, end - begin);
+    if (!part.empty()) {
+      if (part.find('\\') != std::string_view::npos) return std::nullopt;
+      dos += '\\';
+      dos += DosName(part);
+    }
+    begin = end + 1;
+  }
+  if (dos.size() == 2) dos += '\\';
+  if (dos.size() > ShortString::kMaxLength) return std::nullopt;
+  return ShortString(dos);
+}
+
+bool HostDosFileSystem::FileExists(std::string_view path) {
+  const Resolved resolved = Resolve(path, false);
+  struct stat st;
+  return resolved.status.ok() && ::stat(resolved.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Status HostDosFileSystem::FileSize(std::string_view path, std::int64_t* size) {
+  const Resolved resolved = Resolve(path, false);
+  if (!resolved.status.ok()) return resolved.status;
+  struct stat st;
+  if (::stat(resolved.path.c_str(), &st) != 0) return StatusFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return StatusFromErrno(ENOENT);
+  *size = static_cast<std::int64_t>(st.st_size);
+  return Status::Ok();
+}
+
+Status HostDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) {
+  const Resolved resolved = Resolve(path, false);
+  if (!resolved.status.ok()) return resolved.status;
+  // Non-blocking, so that a FIFO in a cache folder cannot hang the open; it
+  // changes nothing for the regular files that are let through.
+  const int fd = ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return StatusFromErrno(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return StatusFromErrno(EACCES);
+  }
+  *file = std::make_unique<HostFileHandle>(fd);
+  return Status::Ok();
+}
+
+Status HostDosFileSystem::CreateTruncate(std::string_view path, std::unique_ptr<FileHandle>* file) {
+  const Resolved resolved = Resolve(path, true);
+  if (!resolved.status.ok()) return resolved.status;
+  const int fd = ::open(resolved.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return StatusFromErrno(errno);
+  *file = std::make_unique<HostFileHandle>(fd);
+  return Status::Ok();
+}
+
+Status HostDosFileSystem::CreateNew(std::string_view path, std::unique_ptr<FileHandle>* file) {
+  const Resolved resolved = Resolve(path, true);
+  if (!resolved.status.ok()) return resolved.status;
+  // O_EXCL refuses any existing name, a link (even a dangling one) included.
+  const int fd =
+      ::open(resolved.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return StatusFromErrno(errno);
+  *file = std::make_unique<HostFileHandle>(fd);
+  return Status::Ok();
+}
+
+Status HostDosFileSystem::Remove(std::string_view path) {
+  const Resolved resolved = Resolve(path, false);
+  if (!resolved.status.ok()) return resolved.status;
+  if (::unlink(resolved.path.c_str()) != 0) return StatusFromErrno(errno);
+  return Status::Ok();
+}
+
+Status HostDosFileSystem::Rename(std::string_view from, std::string_view to) {
+  const Resolved source = Resolve(from, false);
+  if (!source.status.ok()) return source.status;
+  const Resolved target = Resolve(to, true);
+  if (!target.status.ok()) return target.status;
+  // Without this, a crash soon after the rename can leave the new name with
+  // data the disk never got.
+  const int fd = ::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) {
+    struct stat st;
+    const bool flush = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const int error = flush && ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    if (error != 0) return StatusFromErrno(error);
+  }
+  if (::rename(source.path.c_str(), target.path.c_str()) != 0) return StatusFromErrno(errno);
+  return Status::Ok();
+}
+
+std::unique_ptr<DirSearch> HostDosFileSystem::FindFiles(std::string_view pattern,
+                                                        std::uint8_t mask) {
+  std::string_view folder;
+  std::string_view names = pattern;
+  if (const std::size_t cut = pattern.find_last_of("\\/"); cut != std::string_view::npos) {
+    folder = pattern.substr(0, cut + 1);
+    names = pattern.substr(cut + 1);
+  } else if (pattern.size() >= 2 && pattern[1] == ':' && IsAsciiLetter(pattern[0])) {
+    folder = pattern.substr(0, 2);
+    names = pattern.substr(2);
+  }
+  const Resolved resolved = Resolve(folder, false);
+  DIR* opened = resolved.status.ok() ? opendir(resolved.path.c_str()) : nullptr;
+  return std::make_unique<HostDirSearch>(opened, names, mask);
+}
+
+std::optional<std::string> HostDosFileSystem::HostPath(std::string_view path) {
+  Resolved resolved = Resolve(path, false);
+  if (!resolved.status.ok()) return std::nullopt;
+  return std::move(resolved.path);
+}
+
+}  // namespace ovelin

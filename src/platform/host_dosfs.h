@@ -1,0 +1,95 @@
+// The DOS file system over the host, inside a root folder laid out like a Wine
+// prefix (platform/root.h).
+//
+// Drives: C: is the root's drive_c/ unless dosdevices/c: names another
+// folder; Z: is the host's '/' unless dosdevices/z: says otherwise; any other
+// letter exists only through a link dosdevices/<letter>: (lower case) to a
+// host folder. A path that begins with '/' is a host path. A path without a
+// drive ("netscape\cache", "\netscape") is taken from the root of C:, which
+// serves as the current directory and the current drive.
+//
+// Resolving: '\' and '/' both separate components, in DOS and host paths
+// alike, so a host name holding a '\' cannot be reached. Each component is
+// looked up in the folder found so far: the exact name when an entry of that
+// name exists; else the entry whose name equals it without regard to ASCII
+// case; when several do, the first of them in byte order ("M0ABC.HTM" before
+// "m0abc.htm"). "." and ".." are handed to the kernel as they stand, never
+// collapsed as text, so "C:\MISSING\..\X" fails as it would on a disk. A path
+// that cannot be resolved names a missing file. No length limit is imposed.
+//
+// Text: DOS paths are CP1252; host names are taken to be UTF-8. A component is
+// looked up by its bytes as given first, then by its UTF-8 form; a host name
+// that is valid UTF-8 and fits CP1252 is reported in CP1252, any other host
+// name byte for byte. New names are created in UTF-8.
+#ifndef OVELIN_PLATFORM_HOST_DOSFS_H_
+#define OVELIN_PLATFORM_HOST_DOSFS_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/dosfs.h"
+#include "platform/status.h"
+#include "platform/text.h"
+
+namespace ovelin {
+
+class HostDosFileSystem : public DosFileSystem {
+ public:
+  // root: an absolute host path (DefaultRootPath() in the program).
+  explicit HostDosFileSystem(std::string root);
+
+  const std::string& root() const { return root_; }
+
+  // Creates the root and its windows/, drive_c/ and dosdevices/ folders, and
+  // the folder of kProgramPath on C:, where missing. Existing ones are kept.
+  Status CreateRootSkeleton();
+
+  // The Windows directory (the root's windows/), as a host path this file
+  // system accepts.
+  std::string WindowsDirectory() const;
+
+  // The DOS path of a host path (as the file dialogs give them): "C:\..."
+  // under drive C:, the letter of the dosdevices link whose folder holds it
+  // (the longest match wins), else "Z:\...". Links in host_path are followed
+  // when it or its folder exists (a file about to be saved). nullopt for a
+  // relative path, a name holding '\', a result longer than 255 characters,
+  // or no drive holding it.
+  std::optional<ShortString> DosPathFor(std::string_view host_path) const;
+
+  // DosFileSystem. FindFiles reports regular files (also through links) and,
+  // with kAttrDirectory in the mask, directories; "." and "..", other kinds of
+  // entries, dangling links and names holding '\' are never reported. A file
+  // whose owner may not write it has kAttrReadOnly; the mask does not filter
+  // on that bit. Patterns: "dir\*.*" and "dir\*" list everything; other name
+  // patterns match with '*' and '?' without regard to ASCII case.
+  bool FileExists(std::string_view path) override;
+  Status FileSize(std::string_view path, std::int64_t* size) override;
+  // Only regular files open; a directory or device gives kAccessDenied.
+  Status OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) override;
+  Status CreateTruncate(std::string_view path, std::unique_ptr<FileHandle>* file) override;
+  Status CreateNew(std::string_view path, std::unique_ptr<FileHandle>* file) override;
+  Status Remove(std::string_view path) override;
+  // Flushes from to the disk first, so that a crash after the rename cannot
+  // leave an empty or partial to.
+  Status Rename(std::string_view from, std::string_view to) override;
+  std::unique_ptr<DirSearch> FindFiles(std::string_view pattern, std::uint8_t mask) override;
+  // The host path of an existing entry (file or directory).
+  std::optional<std::string> HostPath(std::string_view path) override;
+
+ private:
+  struct Resolved;
+  // The host folder a drive letter stands for; nullopt when it has none.
+  std::optional<std::string> DriveRoot(char letter) const;
+  // Resolves every component. With for_create, the last one may be missing
+  // and is then used as given.
+  Resolved Resolve(std::string_view path, bool for_create) const;
+
+  std::string root_;
+};
+
+}  // namespace ovelin
+
+#endif  // OVELIN_PLATFORM_HOST_DOSFS_H_
