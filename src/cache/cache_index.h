@@ -5,8 +5,11 @@
 #ifndef OVELIN_CACHE_CACHE_INDEX_H_
 #define OVELIN_CACHE_CACHE_INDEX_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings.h"
 #include "platform/dosfs.h"
@@ -19,6 +22,41 @@ namespace ovelin {
 // none, when pattern is empty or when count is smaller than pattern. Byte for
 // byte, case matters.
 std::int16_t FindInBlock(const char* block, std::uint16_t count, std::string_view pattern);
+
+// Reads up to count bytes, calling file.Read until the count is reached or the
+// file ends; *read tells how many arrived, also when the status is an error.
+Status ReadFully(FileHandle& file, char* buffer, std::size_t count, std::size_t* read);
+
+// How a file is read in overlapping blocks: block k starts at
+// k * (block_size - overlap) and holds up to block_size bytes; the reading
+// stops at the first block that holds the pattern or at the first block
+// shorter than block_size.
+struct BlockScan {
+  std::size_t block_size;
+  std::size_t overlap;
+  // Fold A-Z of the file's bytes to a-z before they are searched (the
+  // pattern is then given in lower case).
+  bool fold_case = false;
+};
+
+// Where the block-by-block reading finds the pattern: the start of the first
+// block that holds a whole occurrence, and the file offset of the first such
+// occurrence in it.
+struct BlockMatch {
+  std::int64_t block_start = 0;
+  std::int64_t offset = 0;
+};
+
+enum class ScanResult { kFound, kNotFound, kReadFailed };
+
+// Gives the result of reading file from its current position (offset 0) in
+// the blocks of scan and searching each with FindInBlock, without reading it
+// block by block: the file is read sequentially into window (any size larger
+// than the pattern) and searched with one pass. An empty pattern is never
+// found, so the whole file is read. kReadFailed when a read fails before an
+// occurrence is found in the bytes that arrived.
+ScanResult ScanBlocks(FileHandle& file, std::string_view pattern, const BlockScan& scan,
+                      char* window, std::size_t window_size, BlockMatch* match);
 
 class CacheIndex {
  public:
@@ -42,8 +80,31 @@ class CacheIndex {
   ShortString ImageLinkLine;
 
  private:
+  static constexpr std::size_t kBlockSize = 4096;
+  static constexpr std::size_t kWindowSize = 64 * 1024;
+
+  // The block of the index that holds a lookup's text, as read into block_
+  // (a NUL after its bytes).
+  struct Located {
+    std::int64_t block_start = 0;
+    std::size_t count = 0;     // bytes in the block
+    std::size_t position = 0;  // FindInBlock's result within the block
+  };
+
+  // Finds the first block of the open index that holds text, reading blocks
+  // that overlap by overlap bytes, and reads it into block_. False on a miss
+  // or any failure.
+  bool LocateBlock(FileHandle& file, std::string_view text, std::size_t overlap, Located* at);
+  // Reads up to one block from start into block_; false when that fails.
+  bool ReadBlockAt(FileHandle& file, std::int64_t start, std::size_t* count);
+  std::string IndexPath() const;
+
   DosFileSystem& fs_;
   const Settings& settings_;
+  // Read buffers, sized on first use and kept: the index is scanned through
+  // window_, and the block around a match is read again into block_.
+  std::vector<char> window_;
+  std::vector<char> block_;
 };
 
 }  // namespace ovelin

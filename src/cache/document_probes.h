@@ -3,9 +3,12 @@
 #ifndef OVELIN_CACHE_DOCUMENT_PROBES_H_
 #define OVELIN_CACHE_DOCUMENT_PROBES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/dosfs.h"
 #include "platform/text.h"
@@ -36,8 +39,17 @@ class DocumentProbes {
   std::int32_t LastMatchOffset = 0;
 
  private:
+  static constexpr std::size_t kBlockSize = 8192;
+  static constexpr std::size_t kWindowSize = 64 * 1024;
+  static constexpr std::size_t kTitleRead = 512;
+
   DosFileSystem& fs_;
   MessageSink show_message_;
+  // The full offset of the last match, for positioning in files too large
+  // for LastMatchOffset.
+  std::int64_t match_offset_ = 0;
+  // Read buffer, sized on first use and kept.
+  std::vector<char> window_;
 };
 
 }  // namespace ovelin

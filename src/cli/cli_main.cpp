@@ -1,7 +1,47 @@
-// ovelin-cli: the core routines for scripts and batch work. Wiring only.
+// ovelin-cli: the core routines for scripts and batch work. Wiring only: the
+// commands live in cli_commands.
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("ovelin-cli: no commands yet");
-  return 0;
+#include "cli/cli_commands.h"
+#include "platform/host_dosfs.h"
+#include "platform/profile.h"
+#include "platform/root.h"
+#include "platform/text.h"
+
+int main(int argc, char** argv) {
+  using namespace ovelin;
+  using namespace ovelin::cli;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  GlobalOptions options;
+  std::string error;
+  if (!ParseGlobalOptions(arguments, &options, &error)) {
+    std::fprintf(stderr, "ovelin-cli: %s\n%s", error.c_str(), Usage().c_str());
+    return kExitUsage;
+  }
+  if (options.help || options.command.front() == "help") {
+    std::fputs(Usage().c_str(), stdout);
+    return kExitOk;
+  }
+
+  std::error_code absolute_error;
+  const std::string root = options.root
+                               ? std::filesystem::absolute(*options.root, absolute_error).string()
+                               : DefaultRootPath();
+  if (root.empty() || absolute_error) {
+    std::fputs("ovelin-cli: no Ovelin root: give --root DIR\n", stderr);
+    return kExitUsage;
+  }
+  HostDosFileSystem fs(root);
+  Context context{fs, {}, options.raw};
+  if (options.cache_dir) {
+    context.settings.CacheDir =
+        CacheDirArgument(options.raw ? *options.cache_dir : Utf8ToCp1252(*options.cache_dir));
+  } else {
+    Profile profile(fs, fs.WindowsDirectory());
+    context.settings.CacheDir = CacheDirFromSettings(profile);
+  }
+  return RunCommand(context, options.command);
 }

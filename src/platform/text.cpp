@@ -8,15 +8,16 @@ namespace ovelin {
 
 void ShortString::Assign(std::string_view text) {
   const std::size_t n = std::min(text.size(), kMaxLength);
-  // memmove: text may point into this very string.
-  std::memmove(chars_, text.data(), n);
+  // memmove: text may point into this very string. An empty view may carry a
+  // null pointer, which memmove must never see.
+  if (n != 0) std::memmove(chars_, text.data(), n);
   length_ = static_cast<std::uint8_t>(n);
   chars_[n] = '\0';
 }
 
 ShortString& ShortString::operator+=(std::string_view text) {
   const std::size_t n = std::min(text.size(), kMaxLength - length_);
-  std::memmove(chars_ + length_, text.data(), n);
+  if (n != 0) std::memmove(chars_ + length_, text.data(), n);
   length_ = static_cast<std::uint8_t>(length_ + n);
   chars_[length_] = '\0';
   return *this;

@@ -1,0 +1,199 @@
+#include "cache/cache_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace ovelin {
+
+namespace {
+
+constexpr char kMissingName[] = "MISSING.GIF";
+constexpr std::size_t kUrlField = 45;
+constexpr std::size_t kNameCut = 13;
+// How far the scans reach beyond the edge of the block that holds the match.
+constexpr std::size_t kReach = 200;
+constexpr std::size_t kUrlOverlap = 40;
+constexpr std::size_t kNameOverlap = 15;
+
+// The first occurrence of pattern in [data, data + size), or nullptr.
+const char* Search(const char* data, std::size_t size, std::string_view pattern) {
+  if (pattern.empty() || size < pattern.size()) return nullptr;
+  return static_cast<const char*>(memmem(data, size, pattern.data(), pattern.size()));
+}
+
+// Whether the occurrence at offset, length bytes long, lies wholly within a
+// block of scan; *block_start is then the first such block. Blocks start at
+// multiples of the step, so the first block that reaches the occurrence's end
+// is the only candidate that can also begin at or before it.
+bool FirstBlockHolding(std::int64_t offset, std::size_t length, const BlockScan& scan,
+                       std::int64_t* block_start) {
+  const auto step = static_cast<std::int64_t>(scan.block_size - scan.overlap);
+  const auto size = static_cast<std::int64_t>(scan.block_size);
+  const std::int64_t end = offset + static_cast<std::int64_t>(length);
+  const std::int64_t block = end <= size ? 0 : (end - size + step - 1) / step;
+  *block_start = block * step;
+  return *block_start <= offset;
+}
+
+}  // namespace
+
+std::int16_t FindInBlock(const char* block, std::uint16_t count, std::string_view pattern) {
+  const char* at = Search(block, count, pattern);
+  return at == nullptr ? 0 : static_cast<std::int16_t>(at - block + 1);
+}
+
+Status ReadFully(FileHandle& file, char* buffer, std::size_t count, std::size_t* read) {
+  *read = 0;
+  while (*read < count) {
+    std::size_t got = 0;
+    Status status = file.Read(buffer + *read, count - *read, &got);
+    *read += got;
+    if (!status.ok()) return status;
+    if (got == 0) break;
+  }
+  return Status::Ok();
+}
+
+ScanResult ScanBlocks(FileHandle& file, std::string_view pattern, const BlockScan& scan,
+                      char* window, std::size_t window_size, BlockMatch* match) {
+  // The window holds the file's bytes from window_start on; an occurrence
+  // may begin anywhere from search_at, and the last pattern.size() - 1 bytes
+  // are carried over to the next fill so that no occurrence is cut apart.
+  std::int64_t window_start = 0;
+  std::size_t filled = 0;
+  std::size_t search_at = 0;
+  const std::size_t carry = pattern.empty() ? 0 : pattern.size() - 1;
+  for (;;) {
+    std::size_t got = 0;
+    const Status status = ReadFully(file, window + filled, window_size - filled, &got);
+    if (scan.fold_case) LowerCaseInPlace(window + filled, got);
+    filled += got;
+    while (const char* at = Search(window + search_at, filled - search_at, pattern)) {
+      const std::int64_t offset = window_start + (at - window);
+      std::int64_t block_start = 0;
+      if (FirstBlockHolding(offset, pattern.size(), scan, &block_start)) {
+        *match = {block_start, offset};
+        return ScanResult::kFound;
+      }
+      search_at = static_cast<std::size_t>(at - window) + 1;
+    }
+    if (!status.ok()) return ScanResult::kReadFailed;
+    if (filled < window_size) return ScanResult::kNotFound;
+    const std::size_t keep_from = std::max(search_at, filled - std::min(filled, carry));
+    std::memmove(window, window + keep_from, filled - keep_from);
+    window_start += static_cast<std::int64_t>(keep_from);
+    filled -= keep_from;
+    search_at = 0;
+  }
+}
+
+std::string CacheIndex::IndexPath() const { return settings_.CacheDir.str() + "\\fat.db"; }
+
+bool CacheIndex::ReadBlockAt(FileHandle& file, std::int64_t start, std::size_t* count) {
+  *count = 0;
+  if (!file.Seek(start).ok()) return false;
+  if (!ReadFully(file, block_.data(), kBlockSize, count).ok()) return false;
+  block_[*count] = '\0';
+  return true;
+}
+
+bool CacheIndex::LocateBlock(FileHandle& file, std::string_view text, std::size_t overlap,
+                             Located* at) {
+  if (window_.empty()) {
+    window_.resize(kWindowSize);
+    block_.resize(kBlockSize + 1);
+  }
+  BlockMatch match;
+  const BlockScan scan{kBlockSize, overlap};
+  if (ScanBlocks(file, text, scan, window_.data(), window_.size(), &match) != ScanResult::kFound) {
+    return false;
+  }
+  if (!ReadBlockAt(file, match.block_start, &at->count)) return false;
+  // A block no longer than the text is never searched; at the end of the
+  // file that ends the reading without a match.
+  if (at->count <= text.size()) return false;
+  at->block_start = match.block_start;
+  at->position = static_cast<std::size_t>(match.offset - match.block_start) + 1;
+  return true;
+}
+
+ShortString CacheIndex::CacheFileForUrl(std::string_view url) {
+  // The URL arrives as NUL-terminated text.
+  const ShortString text(url.substr(0, url.find('\0')));
+  ShortString result = text;
+  if (!(text.At(1) == 'M' && text.At(2) == '0') && !HasScheme(text, "file://")) {
+    result = kMissingName;
+  }
+
+  ImageLinkLine = text.Copy(1, kUrlField);
+  while (ImageLinkLine.size() < kUrlField) ImageLinkLine += ' ';
+
+  std::unique_ptr<FileHandle> file;
+  if (!fs_.OpenRead(IndexPath(), &file).ok()) return result;
+
+  Located at;
+  if (LocateBlock(*file, text, kUrlOverlap, &at)) {
+    std::size_t position = at.position;
+    bool readable = true;
+    // Room for the scan back to a name that lies before this block's start.
+    // The last block of the index is short, and as the index is a whole
+    // number of 4096-byte pages filled from their ends, the entries at the
+    // very end of the file meet it; the bytes before it are there all the
+    // same, so it gets the same reach as a full block.
+    if (position < kReach && at.block_start > 0) {
+      readable = ReadBlockAt(*file, at.block_start - static_cast<std::int64_t>(kReach), &at.count);
+      position += kReach;
+    }
+    if (readable) {
+      const char* block = block_.data();
+      // Index 0 is never examined: the scan starts at the URL's second byte.
+      for (std::size_t i = std::min(position, at.count); i >= 1; --i) {
+        if (block[i] == 'M' && block[i + 1] == '0') {
+          const std::size_t length = std::min({std::strlen(block + i), at.count - i, kNameCut});
+          result = std::string_view(block + i, length);
+          break;
+        }
+      }
+    }
+  }
+  file->Close();
+  ImageLinkLine += result;
+  return result;
+}
+
+ShortString CacheIndex::UrlForCacheFile(std::string_view name) {
+  const ShortString result(name);
+  const std::size_t cut = result.view().find_last_of("\\:");
+  const ShortString wanted =
+      UpperCase(cut == std::string_view::npos ? result.view() : result.view().substr(cut + 1));
+  if (!(wanted.At(1) == 'M' && wanted.At(2) == '0')) return result;
+
+  std::unique_ptr<FileHandle> file;
+  if (!fs_.OpenRead(IndexPath(), &file).ok()) return result;
+
+  ShortString url = result;
+  Located at;
+  if (LocateBlock(*file, wanted, kNameOverlap, &at)) {
+    std::size_t position = at.position;
+    bool readable = true;
+    // Room for the scan forward to a URL that lies beyond this block's end.
+    if (at.count == kBlockSize && position > kBlockSize - kReach) {
+      readable = ReadBlockAt(*file, at.block_start + static_cast<std::int64_t>(kReach), &at.count);
+      position -= kReach;
+    }
+    if (readable) {
+      const char* block = block_.data();
+      for (std::size_t i = position; i + 4 < at.count; ++i) {
+        if (block[i] == 'h' && block[i + 1] == 't' && block[i + 4] == ':') {
+          url = std::string_view(block + i, std::min(std::strlen(block + i), at.count - i));
+          break;
+        }
+      }
+    }
+  }
+  file->Close();
+  return url;
+}
+
+}  // namespace ovelin

@@ -1,0 +1,80 @@
+#include "cache/document_probes.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cache/cache_index.h"
+
+namespace ovelin {
+
+namespace {
+
+constexpr char kTitleTag[] = "<title>";
+constexpr std::size_t kTitleTagLength = 7;
+// Consecutive blocks always shared this many bytes; a longer text shares one
+// byte less than its length, so that no occurrence falls between two blocks.
+constexpr std::size_t kMinimumOverlap = 15;
+
+}  // namespace
+
+bool DocumentProbes::FileContainsText(std::string_view path, std::string_view text,
+                                      bool case_sensitive) {
+  LastMatchOffset = 0;
+  match_offset_ = 0;
+  const ShortString pattern = case_sensitive ? ShortString(text) : LowerCase(text);
+  if (window_.empty()) window_.resize(kWindowSize);
+
+  // The path is handed on whole: a cut path could name another file.
+  std::unique_ptr<FileHandle> file;
+  ScanResult result = ScanResult::kReadFailed;
+  BlockMatch match;
+  if (fs_.OpenRead(path, &file).ok()) {
+    const std::size_t overlap =
+        pattern.size() > kMinimumOverlap ? pattern.size() - 1 : kMinimumOverlap;
+    const BlockScan scan{kBlockSize, overlap, !case_sensitive};
+    result = ScanBlocks(*file, pattern, scan, window_.data(), window_.size(), &match);
+    file->Close();
+  }
+  if (result == ScanResult::kReadFailed) {
+    show_message_(std::string(path) + "  is not readable for text search.");
+    return false;
+  }
+  if (result == ScanResult::kNotFound) return false;
+  match_offset_ = match.offset;
+  LastMatchOffset = static_cast<std::int32_t>(match.offset);
+  return true;
+}
+
+ShortString DocumentProbes::DocumentTitle(std::string_view path) {
+  ShortString title = "?";
+  if (FileContainsText(path, kTitleTag, false)) {
+    std::array<char, kTitleRead> head;
+    std::size_t got = 0;
+    std::unique_ptr<FileHandle> file;
+    if (fs_.OpenRead(path, &file).ok()) {
+      const bool read =
+          file->Seek(match_offset_).ok() && ReadFully(*file, head.data(), head.size(), &got).ok();
+      file->Close();
+      if (read && got > 0) {
+        const std::size_t start = std::min(got, kTitleTagLength);
+        const auto* end = std::find(head.data() + start, head.data() + got, '\0');
+        title = std::string_view(head.data() + start, end);
+      }
+    }
+  }
+
+  std::size_t close = title.Pos("</title");
+  if (close == 0) close = title.Pos("</TITLE");
+  if (close != 0) title.Truncate(close - 1);
+
+  ShortString kept;
+  for (char c : title.view()) {
+    if (static_cast<unsigned char>(c) >= 32) kept += c;
+  }
+  return kept;
+}
+
+}  // namespace ovelin

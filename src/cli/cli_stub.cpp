@@ -1,2 +1,0 @@
-// Placeholder translation unit so the command library is never empty.
-namespace ovelin::cli {}

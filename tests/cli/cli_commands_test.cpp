@@ -1,0 +1,150 @@
+#include "cli/cli_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/memory_fs.h"
+#include "support/sample_cache.h"
+
+namespace ovelin::cli {
+namespace {
+
+using testing::MemoryDosFileSystem;
+
+// Runs one command line against the in-memory sample cache and keeps what
+// it printed.
+class CliTest : public ::testing::Test {
+ protected:
+  CliTest() : cache(testing::AddSampleCache(fs)) {}
+
+  int Run(std::vector<std::string> arguments, bool raw = false) {
+    char* out_bytes = nullptr;
+    char* err_bytes = nullptr;
+    std::size_t out_size = 0;
+    std::size_t err_size = 0;
+    std::FILE* out_stream = open_memstream(&out_bytes, &out_size);
+    std::FILE* err_stream = open_memstream(&err_bytes, &err_size);
+    Context context{fs, {}, raw, out_stream, err_stream};
+    context.settings.CacheDir = testing::kSampleCacheDir;
+    const int status = RunCommand(context, arguments);
+    std::fclose(out_stream);
+    std::fclose(err_stream);
+    out.assign(out_bytes, out_size);
+    err.assign(err_bytes, err_size);
+    std::free(out_bytes);
+    std::free(err_bytes);
+    return status;
+  }
+
+  std::string PathOf(std::string_view url_end) const {
+    for (const SampleDocument& document : cache.documents()) {
+      if (document.url.ends_with(url_end)) {
+        return std::string(testing::kSampleCacheDir) + "\\" + document.name;
+      }
+    }
+    return "";
+  }
+
+  MemoryDosFileSystem fs;
+  SampleCache cache;
+  std::string out;
+  std::string err;
+};
+
+TEST_F(CliTest, LooksUpBothWays) {
+  const SampleDocument& logo = cache.documents()[1];
+  EXPECT_EQ(Run({"cache-file", logo.url}), kExitOk);
+  EXPECT_EQ(out, logo.name + "\n");
+  EXPECT_EQ(Run({"cache-file", "http://nowhere/x.gif"}), kExitOk);
+  EXPECT_EQ(out, "MISSING.GIF\n");
+  EXPECT_EQ(Run({"url-for", "c:\\netscape\\cache\\" + logo.name}), kExitOk);
+  EXPECT_EQ(out, logo.url + "\n");
+}
+
+TEST_F(CliTest, ProbesDocuments) {
+  const std::string page = PathOf("/index.html");
+  EXPECT_EQ(Run({"contains", page, "harbour view"}), kExitOk);
+  EXPECT_EQ(out, std::to_string(std::string(*fs.Contents(page)).find("Harbour View")) + "\n");
+  EXPECT_EQ(Run({"contains", "--case", page, "harbour view"}), kExitNo);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(Run({"contains", page, "Harbour View", "--case"}), kExitOk);
+  EXPECT_EQ(Run({"title", PathOf("/wine.html")}), kExitOk);
+  EXPECT_EQ(out, "The WineList of theHarbour View\n");
+}
+
+TEST_F(CliTest, ConvertsTextBetweenTheTerminalAndWindowsAnsi) {
+  fs.AddFile("C:\\DOCS\\CAFE.HTM", "<title>Caf\xe9 \x95 menu</title>");
+  EXPECT_EQ(Run({"title", "C:\\DOCS\\CAFE.HTM"}), kExitOk);
+  EXPECT_EQ(out, "Caf\xc3\xa9 \xe2\x80\xa2 menu\n");
+  EXPECT_EQ(Run({"contains", "C:\\DOCS\\CAFE.HTM", "caf\xc3\xa9"}), kExitOk);
+  EXPECT_EQ(Run({"title", "C:\\DOCS\\CAFE.HTM"}, /*raw=*/true), kExitOk);
+  EXPECT_EQ(out, "Caf\xe9 \x95 menu\n");
+}
+
+TEST_F(CliTest, RefusesBadUsageWithStatus2) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"frobnicate"},
+      {"cache-file"},
+      {"title", "a", "b"},
+      {"contains", "only-a-file"},
+      {"title", "C:\\NO\\SUCH.HTM"},  // unreadable: the probe's message on standard error
+  };
+  for (const auto& arguments : bad) {
+    EXPECT_EQ(Run(arguments), kExitUsage) << arguments[0];
+    EXPECT_FALSE(err.empty()) << arguments[0];
+  }
+  EXPECT_EQ(err, "ovelin-cli: C:\\NO\\SUCH.HTM  is not readable for text search.\n");
+}
+
+TEST(CliOptionsTest, ParsesTheOptionsBeforeTheCommand) {
+  GlobalOptions options;
+  std::string error;
+  const std::vector<std::string> line = {"--root", "/r",    "--raw", "--cache-dir",
+                                         "D:\\C",  "title", "--raw"};
+  ASSERT_TRUE(ParseGlobalOptions(line, &options, &error));
+  EXPECT_EQ(options.root, "/r");
+  EXPECT_EQ(options.cache_dir, "D:\\C");
+  EXPECT_TRUE(options.raw);
+  EXPECT_EQ(options.command, (std::vector<std::string>{"title", "--raw"}));
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--root"}, {"--bogus", "title"}}) {
+    GlobalOptions refused;
+    EXPECT_FALSE(ParseGlobalOptions(bad, &refused, &error));
+    EXPECT_FALSE(error.empty());
+  }
+  GlobalOptions empty;
+  ASSERT_TRUE(ParseGlobalOptions({}, &empty, &error));
+  EXPECT_TRUE(empty.help);
+}
+
+TEST(CliSettingsTest, FindsTheCacheAsTheProgramDoes) {
+  MemoryDosFileSystem fs;
+  testing::AddSampleRoot(fs);
+  Profile profile(fs, "C:\\WINDOWS");
+  EXPECT_EQ(CacheDirFromSettings(profile), "C:\\NETSCAPE\\CACHE");
+  fs.AddFile("C:\\WINDOWS\\OVELIN.INI", "[Ovelin]\r\nCache_Dir=D:\\OLDCACHE\r\n");
+  EXPECT_EQ(CacheDirFromSettings(profile), "D:\\OLDCACHE");
+
+  MemoryDosFileSystem bare;
+  Profile nothing(bare, "C:\\WINDOWS");
+  EXPECT_EQ(CacheDirFromSettings(nothing), "c:\\netscape\\cache");
+
+  EXPECT_EQ(CacheDirArgument("D:\\CACHE\\"), "D:\\CACHE");
+  EXPECT_EQ(CacheDirArgument("/mnt/old/cache/"), "/mnt/old/cache");
+  EXPECT_EQ(CacheDirArgument("/"), "/");
+}
+
+TEST(CliOptionsTest, UsageListsEveryCommand) {
+  const std::string usage = Usage();
+  for (const Command& command : Commands()) {
+    EXPECT_NE(usage.find(std::string("  ") + command.name + " "), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace ovelin::cli

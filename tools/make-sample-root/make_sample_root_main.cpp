@@ -1,0 +1,129 @@
+// ovelin-make-sample: writes an Ovelin root with a Netscape configuration and
+// a generated Netscape cache, for a first start, demonstrations and
+// benchmarks.
+//
+//   ovelin-make-sample [--seed N] [--documents N] [--days N] [--index-size BYTES] ROOT
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "cache/sample_cache.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: ovelin-make-sample [--seed N] [--documents N] [--days N] [--index-size BYTES] ROOT\n"
+    "Writes ROOT/windows/WIN.INI, ROOT/drive_c/NETSCAPE/NETSCAPE.INI and a generated cache in\n"
+    "ROOT/drive_c/NETSCAPE/CACHE. ROOT must be missing or empty.\n";
+
+bool ParseNumber(std::string_view text, std::size_t* value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+ovelin::Status WriteHostFile(const fs::path& path, std::string_view bytes,
+                             const ovelin::DosDateTime& time) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out)
+    return ovelin::Status::Error(ovelin::Status::Code::kIoError, "cannot write " + path.string());
+  // The file's time is its fetch time, in local time as the browser kept it.
+  std::tm local{};
+  local.tm_year = time.year - 1900;
+  local.tm_mon = time.month - 1;
+  local.tm_mday = time.day;
+  local.tm_hour = time.hour;
+  local.tm_min = time.minute;
+  local.tm_sec = time.second;
+  local.tm_isdst = -1;
+  const utimbuf times{std::mktime(&local), std::mktime(&local)};
+  if (utime(path.c_str(), &times) != 0) {
+    return ovelin::Status::Error(
+        ovelin::Status::Code::kIoError,
+        "cannot set the time of " + path.string() + ": " + std::strerror(errno));
+  }
+  return ovelin::Status::Ok();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ovelin::SampleCacheOptions options;
+  std::string root;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::size_t value = 0;
+    const bool has_value = i + 1 < argc && ParseNumber(argv[i + 1], &value);
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if ((arg == "--seed" || arg == "--documents" || arg == "--days" ||
+                arg == "--index-size") &&
+               has_value) {
+      ++i;
+      if (arg == "--seed") options.seed = static_cast<std::uint32_t>(value);
+      if (arg == "--documents") options.documents = value;
+      if (arg == "--days")
+        options.days =
+            static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(value, 3650)));
+      if (arg == "--index-size") options.index_size = value;
+    } else if (!arg.starts_with("-") && root.empty()) {
+      root = arg;
+    } else {
+      std::fprintf(stderr, "ovelin-make-sample: bad argument '%s'\n%s", argv[i], kUsage);
+      return 2;
+    }
+  }
+  if (root.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  std::error_code error;
+  if (fs::exists(root, error) && !(fs::is_directory(root, error) && fs::is_empty(root, error))) {
+    std::fprintf(stderr, "ovelin-make-sample: %s already holds files; give a new folder\n",
+                 root.c_str());
+    return 1;
+  }
+  const fs::path windows = fs::path(root) / "windows";
+  const fs::path netscape = fs::path(root) / "drive_c" / "NETSCAPE";
+  const fs::path cache = netscape / "CACHE";
+  for (const fs::path& dir : {windows, cache, fs::path(root) / "dosdevices"}) {
+    if (!fs::create_directories(dir, error) && error) {
+      std::fprintf(stderr, "ovelin-make-sample: cannot create %s: %s\n", dir.c_str(),
+                   error.message().c_str());
+      return 1;
+    }
+  }
+
+  const ovelin::SampleCache sample(options);
+  ovelin::DosDateTime written = sample.IndexTime();
+  ovelin::Status status = WriteHostFile(windows / "WIN.INI", ovelin::SampleWinIni(), written);
+  if (status.ok()) {
+    status = WriteHostFile(netscape / "NETSCAPE.INI", ovelin::SampleNetscapeIni(), written);
+  }
+  if (status.ok()) {
+    status = sample.Write(
+        [&](std::string_view name, std::string_view bytes, const ovelin::DosDateTime& time) {
+          return WriteHostFile(cache / std::string(name), bytes, time);
+        });
+  }
+  if (!status.ok()) {
+    std::fprintf(stderr, "ovelin-make-sample: %s\n", status.message().c_str());
+    return 1;
+  }
+  std::printf("%s: %zu documents in %s\n", root.c_str(), sample.documents().size(), cache.c_str());
+  return 0;
+}
