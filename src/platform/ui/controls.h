@@ -337,9 +337,6 @@ class ListBox : public Control {
   // ASCII case; -1 when none.
   int IndexOfIgnoreCase(std::string_view text) const;
 
-  // Height of one line in pixels; 0: as the font gives it.
-  int item_height = 0;
-
   int item_index() const { return item_index_; }
   // Selects index; an index outside the list clears the selection (as the
   // old platform's list did). Raises no event.
