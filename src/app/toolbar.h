@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "app/browser_link.h"
 #include "app/settings.h"
 #include "platform/ui/controls.h"
 
@@ -67,6 +68,7 @@ class TBar1 : public ui::Form {
 
  private:
   OvelinApp& app_;
+  BrowserLink browser_link_;
 };
 
 }  // namespace ovelin

@@ -5,11 +5,10 @@
 
 #include "cache/cache_index.h"
 #include "cache/document_probes.h"
+#include "cli/rebuild_command.h"
 #include "platform/text.h"
 
 namespace ovelin::cli {
-
-namespace {
 
 // Text from the terminal, as the system holds it.
 std::string Input(const Context& context, const std::string& argument) {
@@ -26,6 +25,8 @@ void PrintError(const Context& context, std::string_view text) {
   const std::string shown = context.raw ? std::string(text) : Cp1252ToUtf8(text);
   std::fprintf(context.err, "ovelin-cli: %.*s\n", static_cast<int>(shown.size()), shown.data());
 }
+
+namespace {
 
 // A probe whose messages go to standard error, counted.
 struct Probe {
@@ -93,6 +94,9 @@ constexpr Command kCommands[] = {
      "print the offset of TEXT in FILE and exit 0, or exit 1 when it is not there", -1,
      ContainsCommand},
     {"title", "FILE", "print the document's title", 1, TitleCommand},
+    {"rebuild", "DOC -o OUT [--url URL] [--link-local] [--no-convert-links]",
+     "rebuild DOC into OUT beside copies of its images; print the image links", -1,
+     RebuildCommand},
     {"help", "", "print this help", 0, HelpCommand},
 };
 

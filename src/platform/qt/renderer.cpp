@@ -1027,7 +1027,11 @@ void Renderer::ApplyFormVisible(View& view) {
   }
   if (window->isVisible()) return;
   window->setWindowModality(form.modal() ? Qt::ApplicationModal : Qt::NonModal);
-  if (form.placement == ui::Form::Placement::kScreenCenter) CenterOnScreen(view);
+  if (form.placement == ui::Form::Placement::kScreenCenter) {
+    CenterOnScreen(view);
+  } else {
+    KeepOnScreen(view);
+  }
   window->show();
   // The frame and the menu bar have their real sizes only now.
   ApplyFormBounds(view);
@@ -1035,6 +1039,22 @@ void Renderer::ApplyFormVisible(View& view) {
   if (const ui::Control* focused = form.focused()) {
     if (QWidget* widget = Widget(*focused)) widget->setFocus(Qt::OtherFocusReason);
   }
+}
+
+void Renderer::KeepOnScreen(View& view) {
+  // A position saved on a larger or second screen may lie outside every
+  // screen now; the user could never reach the window again.
+  auto& form = As<ui::Form>(*view.control);
+  const QRect wanted(form.left(), form.top(), qMax(form.width(), 1), qMax(form.height(), 1));
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen->geometry().intersects(wanted)) return;
+  }
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return;
+  const QRect area = primary->availableGeometry();
+  const int left = qBound(area.left(), wanted.left(), qMax(area.left(), area.right() - wanted.width()));
+  const int top = qBound(area.top(), wanted.top(), qMax(area.top(), area.bottom() - wanted.height()));
+  form.UserMove(left, top);
 }
 
 void Renderer::CenterOnScreen(View& view) {

@@ -82,6 +82,7 @@ class Renderer : public QObject, public ui::ControlObserver {
   void ApplyFormBounds(View& view);
   void ApplyFormVisible(View& view);
   void ApplyFormStyle(View& view);
+  void KeepOnScreen(View& view);
   void CenterOnScreen(View& view);
   void ApplyCaption(View& view);
   void ApplyHint(View& view);
