@@ -8,6 +8,7 @@
 
 #include "app/toolbar.h"
 #include "support/app_fixture.h"
+#include "support/fake_dde.h"
 #include "urls/url_list_file.h"
 
 namespace ovelin {
@@ -182,6 +183,35 @@ TEST_F(UrlListWindowTest, RetrieveOnAnEmptyListIsAnIndexError) {
   EXPECT_EQ(messages(), Texts{"List index out of bounds"});
   EXPECT_TRUE(TakeShown().empty());
   EXPECT_TRUE(items().empty());
+}
+
+// The browser link may let messages run while Netscape is asked; a click on
+// another line then must not move the mark or the step.
+TEST(UrlListWindowBrowserWaitTest, MarksTheItemNotedBeforeTheBrowserWasAsked) {
+  testing::MemoryDosFileSystem fs;
+  fs.AddDirectory(testing::kWindowsDir);
+  fs.AddFile(kListFile, FormatUrlList(kFour));
+  testing::FakeDdeClient dde;
+  testing::PinnedClock clock;
+  testing::FakeUi ui;
+  OvelinApp app(Platform{fs, dde, clock, ui.services(), testing::kWindowsDir});
+  app.CreateWindows();
+  TGather& gather = *app.Gather;
+  dde.accept = [&](int, std::string_view, std::string_view topic) {
+    if (topic == "WWW_OpenURL") gather.GatherL.UserSelect(3);
+    return true;
+  };
+
+  gather.RetrieveURL1.Click();
+  EXPECT_EQ(gather.Items(),
+            (Items{kV + "http://h/1", " http://h/2", " http://h/3", " http://h/4"}));
+  EXPECT_EQ(gather.GatherL.item_index(), 1);
+
+  gather.GatherL.SetItemIndex(2);
+  gather.GPrev();
+  EXPECT_EQ(gather.Items()[1], kV + "http://h/2");
+  EXPECT_EQ(gather.Items()[3], " http://h/4");
+  EXPECT_EQ(dde.Count("request http://h/"), 2);
 }
 
 TEST_F(UrlListWindowTest, TheFirstCharacterIsAlwaysTheMark) {
