@@ -240,10 +240,9 @@ void TBar1::RightBtnClick() {
   }
 }
 
-// Until the URL list steps through its URLs, its buttons bring the list up.
-void TBar1::PURLBtnClick() { app_.Gather->Show(); }
+void TBar1::PURLBtnClick() { app_.Gather->GPrev(); }
 
-void TBar1::NURLBtnClick() { app_.Gather->Show(); }
+void TBar1::NURLBtnClick() { app_.Gather->GWWWClick(); }
 
 void TBar1::WWWImageClick() { app_.Gather->Show(); }
 

@@ -9,6 +9,7 @@
 #include "rebuild/image_links_window.h"
 #include "support/app_fixture.h"
 #include "support/memory_fs.h"
+#include "urls/url_list_window.h"
 
 namespace ovelin {
 namespace {
@@ -53,6 +54,11 @@ TEST(HelpPageTest, ExplainsEveryCommandOfTheToolbarAndTheDocumentWindows) {
     // "About Ovelin  ..." reads with one blank on a page.
     const std::string wanted = caption == "About Ovelin  ..." ? "About Ovelin ..." : caption;
     EXPECT_NE(page.find(wanted), std::string::npos) << wanted;
+  }
+  for (const ui::Control* control : fixture.app.Gather->controls()) {
+    const auto* item = dynamic_cast<const ui::MenuItem*>(control);
+    if (item == nullptr || item->IsSeparator() || !item->items().empty()) continue;
+    EXPECT_NE(page.find(Shown(item->caption())), std::string::npos) << item->name();
   }
   for (const char* command : {"Stop clipboard robot", "Switch buttons to Cache list"}) {
     EXPECT_NE(page.find(command), std::string::npos) << command;

@@ -150,6 +150,26 @@ TEST_F(ToolbarTest, CacheRowFollowsWhetherTheLastListingFoundDocuments) {
   EXPECT_FALSE(app.Srch->visible());
 }
 
+TEST_F(ToolbarTest, UrlRowStepsThroughTheUrlListWhicheverRowIsShown) {
+  dde.answers = true;
+  app.Gather->AppendItem(" http://a.example/");
+  app.Gather->AppendItem(" http://b.example/");
+  app.Gather->GatherL.SetItemIndex(-1);
+
+  bar().PURLBtn.Click();
+  EXPECT_EQ(ui.dialogs.MessageTexts(), std::vector<std::string>{"At beginning of list"});
+  EXPECT_TRUE(app.Gather->visible());
+  EXPECT_TRUE(BrowserRequests().empty());
+
+  bar().NURLBtn.Click();
+  bar().NURLBtn.Click();
+  EXPECT_EQ(BrowserRequests(), (std::vector<std::string>{"request http://a.example/,,-1,1,,,",
+                                                         "request http://b.example/,,-1,1,,,"}));
+  EXPECT_EQ(app.Gather->Items(),
+            (std::vector<std::string>{"\x95http://a.example/", "\x95http://b.example/"}));
+  EXPECT_FALSE(bar().UrlButtonsShown) << "the row acts on its list while out of sight too";
+}
+
 TEST_F(ToolbarTest, ClipboardItemIsOfferedForAnAcceptedUrlBeforeTheFirstBlank) {
   struct Case {
     std::optional<std::string> clipboard;  // nullopt: no text at all
@@ -219,6 +239,14 @@ TEST_F(ToolbarTest, RobotItemFollowsTheTimerAndStoppingHidesTheBlinkingClipboard
   bar().StartCap.Click();
   EXPECT_TRUE(robot.enabled());
   EXPECT_EQ(bar().StartCap.caption(), "Stop clipboard robot");
+
+  // Closing the URL list window stops the robot as the item does.
+  app.Gather->Show();
+  bar().ClipImage.SetTop(0);
+  app.Gather->Close();
+  EXPECT_FALSE(robot.enabled());
+  EXPECT_EQ(bar().StartCap.caption(), "Start clipboard robot");
+  EXPECT_EQ(bar().ClipImage.top(), 60);
 }
 
 TEST_F(ToolbarTest, SaveAsRefusesTheDocumentItselfWhateverTheCase) {
