@@ -1,6 +1,24 @@
 #!/usr/bin/env bash
-# Builds Ovelin and starts it on the bundled sample cache.
+# Builds Ovelin and starts it. On a first start (no Ovelin root yet) it
+# writes the bundled sample: a Netscape configuration and a generated cache of
+# a small web site. An existing root is never touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh release
-exec ./build/release/src/app/ovelin "$@"
+bin=./build/release
+
+root="${OVELIN_ROOT:-}"
+if [ -z "$root" ]; then
+  root="${XDG_DATA_HOME:-$HOME/.local/share}/ovelin"
+fi
+if [ ! -e "$root" ]; then
+  echo "First start: writing the sample root at $root"
+  "$bin/tools/make-sample-root/ovelin-make-sample" "$root"
+fi
+export OVELIN_ROOT="$root"
+
+# The browser link speaks over the session bus; start one when there is none.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  exec dbus-run-session -- "$bin/src/app/ovelin" "$@"
+fi
+exec "$bin/src/app/ovelin" "$@"

@@ -47,4 +47,9 @@ void OvelinApp::CreateWindows() {
 
 void OvelinApp::ShowMainWindow() { Bar1->Show(); }
 
+std::vector<ui::Form*> OvelinApp::Windows() const {
+  return {Bar1.get(), Options.get(), Srch.get(), Progress.get(),
+          Found.get(), Gather.get(), AboutBox.get(), ClipURL.get()};
+}
+
 }  // namespace ovelin

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "cache/cache_index.h"
@@ -17,6 +18,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/ui/controls.h"
+#include "rebuild/rebuild_engine.h"
 
 namespace ovelin {
 
@@ -58,12 +60,16 @@ class OvelinApp {
   // Shows the main window (the toolbar), the first step of running.
   void ShowMainWindow();
 
+  // The eight windows in the order they were created.
+  std::vector<ui::Form*> Windows() const;
+
   Platform platform;
   ui::Application ui;
   Profile profile;
   Settings settings;
   CacheIndex index;
   DocumentProbes probes;
+  RebuildEngine rebuild{*this};
 
   std::unique_ptr<TBar1> Bar1;
   std::unique_ptr<TOptions> Options;

@@ -10,7 +10,10 @@
 
 namespace ovelin {
 
-TBar1::TBar1(OvelinApp& app) : ui::Form(app.ui, "Bar1", {0, 0, 86, 27}), app_(app) {
+TBar1::TBar1(OvelinApp& app)
+    : ui::Form(app.ui, "Bar1", {0, 0, 86, 27}),
+      app_(app),
+      browser_link_(app.platform.dde, app.platform.fs, app.ui) {
   border = Border::kNone;
   always_on_top = true;
   show_hint = true;
@@ -42,6 +45,10 @@ TBar1::TBar1(OvelinApp& app) : ui::Form(app.ui, "Bar1", {0, 0, 86, 27}), app_(ap
 }
 
 Settings& TBar1::settings() { return app_.settings; }
+
+void TBar1::ShowURL(std::string_view target) {
+  browser_link_.ShowURL(target, settings().NetscapeProgram);
+}
 
 void TBar1::FormCreate() {
   SetBounds({left(), top(), 86, 27});

@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "app/browser_link.h"
 #include "app/settings.h"
 #include "platform/ui/controls.h"
 
@@ -62,6 +63,7 @@ class TBar1 : public ui::Form {
 
  private:
   OvelinApp& app_;
+  BrowserLink browser_link_;
 };
 
 }  // namespace ovelin

@@ -6,12 +6,11 @@
 #include "app/settings_loader.h"
 #include "cache/cache_index.h"
 #include "cache/document_probes.h"
+#include "cli/rebuild_command.h"
 #include "platform/root.h"
 #include "platform/text.h"
 
 namespace ovelin::cli {
-
-namespace {
 
 // Text from the terminal, as the system holds it.
 std::string Input(const Context& context, const std::string& argument) {
@@ -28,6 +27,8 @@ void PrintError(const Context& context, std::string_view text) {
   const std::string shown = context.raw ? std::string(text) : Cp1252ToUtf8(text);
   std::fprintf(context.err, "ovelin-cli: %.*s\n", static_cast<int>(shown.size()), shown.data());
 }
+
+namespace {
 
 // A probe whose messages go to standard error, counted.
 struct Probe {
@@ -92,6 +93,8 @@ constexpr Command kCommands[] = {
     {"contains", "[--case] FILE TEXT",
      "print LastMatchOffset and exit 0 when FILE holds TEXT, exit 1 when not", -1, ContainsCommand},
     {"title", "FILE", "print DocumentTitle of FILE", 1, TitleCommand},
+    {"rebuild", "DOC -o OUT [--url URL] [--link-local] [--no-convert-links]",
+     "rebuild DOC into OUT beside copies of its images; print the image links", -1, RebuildCommand},
     {"help", "", "print this help (also --help)", 0, HelpCommand},
 };
 

@@ -30,6 +30,8 @@ struct Context {
   bool raw = false;   // arguments and output are CP1252 bytes, not UTF-8
   std::FILE* out = stdout;
   std::FILE* err = stderr;
+  // A path of fs naming the Windows directory ("OVELIN.INI", WIN.INI).
+  std::string windows_dir = "C:\\WINDOWS";
 };
 
 struct Command {
@@ -41,6 +43,12 @@ struct Command {
 };
 
 std::span<const Command> Commands();
+
+// Text from the terminal as the system holds it (CP1252), and text printed
+// back, as a line of out or as an error message on err.
+std::string Input(const Context& context, const std::string& argument);
+void PrintLine(const Context& context, std::string_view text);
+void PrintError(const Context& context, std::string_view text);
 
 // The options before the command.
 struct GlobalOptions {

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   }
   HostDosFileSystem fs(root);
   Context context{fs, {}, options.raw};
+  context.windows_dir = fs.WindowsDirectory();
   if (options.cache_dir) {
     context.settings.CacheDir =
         CacheDirArgument(options.raw ? *options.cache_dir : Utf8ToCp1252(*options.cache_dir));

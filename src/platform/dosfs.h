@@ -96,6 +96,16 @@ class DosFileSystem {
   // The host path a DOS path resolves to, for handing files to host programs
   // (the browser stand-in); nullopt when it cannot be resolved.
   virtual std::optional<std::string> HostPath(std::string_view path) = 0;
+
+  // True when both paths name one existing file, so that truncating one
+  // would destroy the other. This default compares the host paths; a file
+  // system that can tell one file reached under two names (links) should
+  // say so as well.
+  virtual bool SameFile(std::string_view a, std::string_view b) {
+    const std::optional<std::string> host_a = HostPath(a);
+    const std::optional<std::string> host_b = HostPath(b);
+    return host_a && host_b && *host_a == *host_b;
+  }
 };
 
 // Reads the whole file (for small files: profiles, list files, help pages).

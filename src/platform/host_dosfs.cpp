@@ -530,4 +530,16 @@ std::optional<std::string> HostDosFileSystem::HostPath(std::string_view path) {
   return std::move(resolved.path);
 }
 
+bool HostDosFileSystem::SameFile(std::string_view a, std::string_view b) {
+  const std::optional<std::string> host_a = HostPath(a);
+  const std::optional<std::string> host_b = HostPath(b);
+  if (!host_a || !host_b) return false;
+  // One file may be reached under two names (links, "..", a drive letter
+  // that maps onto another), so the kernel's identity decides.
+  struct stat stat_a {};
+  struct stat stat_b {};
+  return ::stat(host_a->c_str(), &stat_a) == 0 && ::stat(host_b->c_str(), &stat_b) == 0 &&
+         stat_a.st_dev == stat_b.st_dev && stat_a.st_ino == stat_b.st_ino;
+}
+
 }  // namespace ovelin

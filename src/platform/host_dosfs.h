@@ -78,6 +78,8 @@ class HostDosFileSystem : public DosFileSystem {
   std::unique_ptr<DirSearch> FindFiles(std::string_view pattern, std::uint8_t mask) override;
   // The host path of an existing entry (file or directory).
   std::optional<std::string> HostPath(std::string_view path) override;
+  // Compares the files' device and inode numbers.
+  bool SameFile(std::string_view a, std::string_view b) override;
 
  private:
   struct Resolved;

@@ -45,6 +45,16 @@ TEST(ShortStringTest, SelfAssignmentAndAppendKeepTheText) {
   EXPECT_EQ(s, "cdefcdef");
 }
 
+// An empty view may hold a null pointer; copying from it is undefined (the
+// sanitizer build stops on it).
+TEST(ShortStringTest, EmptyViewWithNullPointerAssignsAndAppends) {
+  ShortString s{std::string_view()};
+  EXPECT_TRUE(s.empty());
+  s = "ab";
+  s += std::string_view();
+  EXPECT_EQ(s, "ab");
+}
+
 TEST(TextOrderTest, ComparesByUnsignedByteCodeWithPrefixFirst) {
   struct Case {
     const char* a;

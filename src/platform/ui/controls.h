@@ -318,6 +318,9 @@ class ListBox : public Control {
   ~ListBox() override;
 
   bool sorted() const { return sorted_; }
+  // Pixels per line when shown; 0: as the font needs.
+  int item_height = 0;
+
   int Count() const;
   // The item at index; raises "List index out of bounds" when there is none.
   ShortString Item(int index) const;

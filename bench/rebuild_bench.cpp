@@ -1,0 +1,174 @@
+// A rebuild of a 1 MiB page with 2,000 image references against a 16 MiB
+// index, on the host file system. Every lookup reads the index afresh and
+// finds its image's entry only at the index's end, so the work that cannot
+// be avoided is 2,000 searches through the whole index; the "ratio" counter
+// compares the rebuild with 2,000 plain memmem passes over the index held in
+// memory.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ovelin_app.h"
+#include "cache/found_window.h"
+#include "platform/host_dosfs.h"
+#include "rebuild/image_links_window.h"
+
+namespace ovelin {
+namespace {
+
+constexpr int kImages = 2000;
+constexpr std::size_t kIndexSize = 16u << 20;
+constexpr std::size_t kPageSize = 1u << 20;
+
+std::string ImageName(int k) {
+  char name[16];
+  std::snprintf(name, sizeof name, "M0I%05d.GIF", k);
+  return name;
+}
+
+std::string ImagePath(int k) {
+  char path[40];
+  std::snprintf(path, sizeof path, "images/img%05d.gif", k);
+  return path;
+}
+
+// The window services and the browser, doing nothing.
+class QuietUi : public ui::Dialogs, public ui::Clipboard, public ui::Sounds, public ui::MessageLoop {
+ public:
+  int MessageBox(std::string_view, std::string_view, ui::MessageButtons, ui::MessageIcon) override {
+    return ui::kMrOk;
+  }
+  bool OpenFile(const ui::FileDialogOptions&, ShortString*) override { return false; }
+  bool SaveFile(const ui::FileDialogOptions&, ShortString*) override { return false; }
+  bool SelectDirectory(std::string_view, ShortString*) override { return false; }
+  bool HasText() override { return false; }
+  std::string Text() override { return {}; }
+  void SetText(std::string_view) override {}
+  void Clear() override {}
+  void Beep() override {}
+  void Question() override {}
+  void ProcessMessages() override {}
+  void RunModal(ui::Form&) override {}
+  void SetCursor(ui::Cursor) override {}
+  void Terminate() override {}
+  ui::Services services() { return ui::Services{*this, *this, *this, *this}; }
+};
+
+class AnsweringDde : public DdeClient {
+ public:
+  bool Connect(std::string_view, std::string_view) override { return true; }
+  bool Request(std::string_view, int) override { return true; }
+  void Disconnect() override {}
+  int StartProgram(std::string_view) override { return 33; }
+};
+
+// A root with the index, the page and its images in C:\CACHE, made once.
+class RebuildSetup {
+ public:
+  RebuildSetup() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ovelin-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+    fs_ = std::make_unique<HostDosFileSystem>(path_);
+    if (!fs_->CreateRootSkeleton().ok()) std::abort();
+    const std::string cache = path_ + "/drive_c/cache/";
+    std::filesystem::create_directories(cache);
+
+    // Filler entries, then the images' entries at the very end.
+    std::string tail;
+    for (int k = 0; k < kImages; ++k) {
+      tail += ImageName(k) + std::string(4, '\0') + "http://host/dir/" + ImagePath(k);
+      tail += std::string(8, '\0');
+    }
+    index_.reserve(kIndexSize);
+    for (int k = 0; index_.size() + tail.size() < kIndexSize; ++k) {
+      char entry[96];
+      const int n = std::snprintf(entry, sizeof entry, "M0F%05X.HTM%c%c%chttp://filler.example/p/%08d.htm%c",
+                                  k & 0xFFFFF, 0, 0, 0, k, 0);
+      index_.append(entry, static_cast<std::size_t>(n));
+    }
+    index_.resize(kIndexSize - tail.size(), '\0');
+    index_ += tail;
+    std::ofstream(cache + "fat.db", std::ios::binary) << index_;
+
+    std::string page = "<HTML><BODY>\n";
+    for (int k = 0; k < kImages; ++k) {
+      page += "<P>Some text of the page around an image.<IMG SRC=\"" + ImagePath(k) + "\">\n";
+      std::ofstream(cache + ImageName(k), std::ios::binary) << "GIF89a";
+    }
+    while (page.size() < kPageSize - 20) page += "<P>Filler text of a long page.\n";
+    page += "</BODY></HTML>\n";
+    std::ofstream(cache + "M0PAGE.HTM", std::ios::binary) << page;
+
+    for (int k = 0; k < kImages; ++k) patterns_.push_back("http://host/dir/" + ImagePath(k));
+  }
+  ~RebuildSetup() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+  static RebuildSetup& Get() {
+    static RebuildSetup setup;
+    return setup;
+  }
+
+  HostDosFileSystem& fs() { return *fs_; }
+  // The index's bytes, and the 2,000 texts the lookups search for.
+  const std::string& index() const { return index_; }
+  const std::vector<std::string>& patterns() const { return patterns_; }
+
+ private:
+  std::string path_;
+  std::unique_ptr<HostDosFileSystem> fs_;
+  std::string index_;
+  std::vector<std::string> patterns_;
+};
+
+double MemmemPasses(const RebuildSetup& setup) {
+  const auto start = std::chrono::steady_clock::now();
+  for (const std::string& pattern : setup.patterns()) {
+    benchmark::DoNotOptimize(
+        memmem(setup.index().data(), setup.index().size(), pattern.data(), pattern.size()));
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_RebuildPageAgainstLargeIndex(benchmark::State& state) {
+  RebuildSetup& setup = RebuildSetup::Get();
+  QuietUi quiet;
+  AnsweringDde dde;
+  SystemClock clock;
+  OvelinApp app(Platform{setup.fs(), dde, clock, quiet.services(), setup.fs().WindowsDirectory(),
+                         "C:\\OVELIN\\OVELIN.EXE"});
+  app.CreateWindows();
+  app.settings.CacheDir = "c:\\cache";
+
+  double rebuild_seconds = 0;
+  double memmem_seconds = 0;
+  for (auto _ : state) {
+    app.settings.CurrentDocument = "c:\\cache\\M0PAGE.HTM";
+    app.settings.RebuildOutput = "c:\\cache\\ovelin$$.htm";
+    app.Found->WWWURL.SetText("http://host/dir/page.htm");
+    const auto start = std::chrono::steady_clock::now();
+    app.rebuild.RebuildDocument();
+    rebuild_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    memmem_seconds += MemmemPasses(setup);
+  }
+  if (app.Progress->List.Count() != kImages) state.SkipWithError("not every image was listed");
+  state.counters["rebuild_s"] = rebuild_seconds / static_cast<double>(state.iterations());
+  state.counters["memmem_s"] = memmem_seconds / static_cast<double>(state.iterations());
+  state.counters["ratio"] = rebuild_seconds / memmem_seconds;
+}
+BENCHMARK(BM_RebuildPageAgainstLargeIndex)->Unit(benchmark::kSecond)->Iterations(2);
+
+}  // namespace
+}  // namespace ovelin

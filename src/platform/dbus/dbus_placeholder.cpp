@@ -1,2 +1,0 @@
-// The DDE stand-in over D-Bus lives in this folder.
-namespace ovelin::dbus {}

@@ -1,0 +1,103 @@
+// The window services on Qt: message boxes and file dialogs, the clipboard,
+// sounds, the cursor and the message loop.
+#ifndef OVELIN_PLATFORM_QT_QT_SERVICES_H_
+#define OVELIN_PLATFORM_QT_QT_SERVICES_H_
+
+#include <QElapsedTimer>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/services.h"
+
+namespace ovelin::qt {
+
+class Renderer;
+
+// The file dialogs show the host's file system while the logic speaks DOS
+// paths; these two turn one into the other. Host paths are bytes as the host
+// file system takes them (UTF-8 on a usual system).
+struct PathConverters {
+  // The host path of a DOS path; nullopt when it names nothing on the host.
+  std::function<std::optional<std::string>(std::string_view dos_path)> to_host;
+  // The DOS path by which the logic reaches a host path.
+  std::function<std::string(std::string_view host_path)> to_dos;
+};
+
+// Converters that keep a path as it is, only changing its encoding between
+// CP1252 and UTF-8 (a path beginning with '/' is a host path to the logic).
+PathConverters PassThroughPaths();
+
+// A filter as the logic writes it ("HTML Files|*.htm|All Files|*.*") in the
+// form the Qt file dialog takes ({"HTML Files (*.htm)", "All Files (*)"}).
+// Patterns separated by ';' become one list; "*.*", which means every file
+// on the old platform, becomes "*".
+QStringList ToQtNameFilters(std::string_view filter);
+
+class Dialogs : public ui::Dialogs {
+ public:
+  explicit Dialogs(PathConverters paths = PassThroughPaths());
+
+  int MessageBox(std::string_view text, std::string_view caption, ui::MessageButtons buttons,
+                 ui::MessageIcon icon) override;
+  bool OpenFile(const ui::FileDialogOptions& options, ShortString* path) override;
+  bool SaveFile(const ui::FileDialogOptions& options, ShortString* path) override;
+  bool SelectDirectory(std::string_view start, ShortString* directory) override;
+
+ private:
+  bool RunFileDialog(const ui::FileDialogOptions& options, bool save, ShortString* path);
+  QString HostDirectory(std::string_view dos_path) const;
+
+  PathConverters paths_;
+};
+
+// The system clipboard, text only.
+class Clipboard : public ui::Clipboard {
+ public:
+  bool HasText() override;
+  std::string Text() override;
+  void SetText(std::string_view text) override;
+  void Clear() override;
+};
+
+class Sounds : public ui::Sounds {
+ public:
+  void Beep() override;
+  void Question() override;
+};
+
+class MessageLoop : public ui::MessageLoop {
+ public:
+  // ProcessMessages lets the pending messages run at most once every
+  // min_pass_interval_ms (0: on every call): the long operations call it
+  // after every file, and a list view that grew by a line lays itself out
+  // anew on each pass, which for a long list costs more than the file.
+  explicit MessageLoop(int min_pass_interval_ms = 20);
+
+  // The renderer that shows the forms run modally (none: the forms are run
+  // without making their windows modal).
+  void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
+
+  void ProcessMessages() override;
+  void RunModal(ui::Form& form) override;
+  void SetCursor(ui::Cursor cursor) override;
+  void Terminate() override;
+
+  // True once Terminate ran: the application's loop must not start (or
+  // must end).
+  bool terminated() const { return terminated_; }
+
+ private:
+  Renderer* renderer_ = nullptr;
+  int min_pass_interval_ms_;
+  QElapsedTimer since_pass_;
+  bool hourglass_ = false;
+  bool terminated_ = false;
+};
+
+}  // namespace ovelin::qt
+
+#endif  // OVELIN_PLATFORM_QT_QT_SERVICES_H_
