@@ -87,6 +87,12 @@ void TBar1::OptionsClick() {
   if (app_.Options->ShowModal() == ui::kMrOk) SaveIniFile();
 }
 
+void TBar1::StopClipboardRobot() {
+  app_.Gather->TimerG.SetEnabled(false);
+  StartCap.SetCaption("Start clipboard robot");
+  ClipImage.SetTop(60);
+}
+
 void TBar1::FormClose(CloseAction& /*action*/) {
   SaveIniFile();
   app_.Gather->WriteListFile(settings().UrlListFile);

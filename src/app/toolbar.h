@@ -35,6 +35,11 @@ class TBar1 : public ui::Form {
   // Asks the browser to show a URL or an existing local file.
   void ShowURL(std::string_view target);
 
+  // Stops the clipboard robot: the URL list window's timer stops, the robot
+  // item reads "Start clipboard robot" again and the clipboard picture goes
+  // out of sight. Run by the robot item and by the URL list window's close.
+  void StopClipboardRobot();
+
   Settings& settings();
 
   ui::Button LeftBtn{*this, "LeftBtn", {1, 0, 27, 27}};
