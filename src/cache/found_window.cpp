@@ -115,4 +115,10 @@ void TFound::FoundLClick() {
 
 void TFound::StopBtnClick() { Stopped = true; }
 
+// Until the stepping through the list is built, the buttons bring the list
+// up, where the user can pick the document.
+void TFound::NextDoc() { Show(); }
+
+void TFound::PrevDoc() { Show(); }
+
 }  // namespace ovelin

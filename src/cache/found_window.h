@@ -32,6 +32,10 @@ class TFound : public ui::Form {
   // in WWWURL; nothing when no line is selected.
   void FoundLClick();
   void StopBtnClick();
+  // The toolbar's next and previous buttons: open the document after or
+  // before the one last viewed.
+  void NextDoc();
+  void PrevDoc();
 
   ui::ListBox FoundL{*this, "FoundL", {11, 10, 606, 243}, true};
   ui::Button Refresh{*this, "Refresh", {12, 256, 25, 25}};

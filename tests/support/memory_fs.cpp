@@ -178,6 +178,9 @@ Status MemoryDosFileSystem::Remove(std::string_view path) {
 
 Status MemoryDosFileSystem::Rename(std::string_view from, std::string_view to) {
   if (fail_rename) return Status::Error(Status::Code::kIoError, "Rename failed");
+  if (fail_create.count(Key(to)) != 0) {
+    return Status::Error(Status::Code::kAccessDenied, "Access denied");
+  }
   auto it = files_.find(Key(from));
   if (it == files_.end()) return Status::Error(Status::Code::kNotFound, "File not found");
   File file = std::move(it->second);

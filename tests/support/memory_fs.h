@@ -46,7 +46,9 @@ class MemoryDosFileSystem : public DosFileSystem {
 
   // Failure switches. Paths are compared as keys (case and slashes folded).
   std::set<std::string> fail_open;    // OpenRead fails
-  std::set<std::string> fail_create;  // CreateTruncate / CreateNew fail
+  // CreateTruncate / CreateNew fail, and so does a Rename onto the path: no
+  // file of that name can come to be, written in place or through a new file.
+  std::set<std::string> fail_create;
   std::set<std::string> fail_seek;    // Seek fails on files opened from here
   // A read of a file opened from one of these paths fails once this many
   // bytes have been read from it.
