@@ -5,10 +5,12 @@
 #include <QDBusConnection>
 #include <cstdio>
 
+#include "app/help_page.h"
 #include "app/ovelin_app.h"
 #include "platform/clock.h"
 #include "platform/dbus/dbus_dde_client.h"
 #include "platform/host_dosfs.h"
+#include "platform/qt/app_pictures.h"
 #include "platform/qt/pictures.h"
 #include "platform/qt/qt_services.h"
 #include "platform/qt/renderer.h"
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ovelin: cannot prepare %s: %s\n", DefaultRootPath().c_str(),
                  status.message().c_str());
     return 1;
+  }
+  // Without its help page the program still works; Help then shows nothing.
+  if (const Status status = InstallHelpPage(fs, HelpFileFor(kProgramPath)); !status.ok()) {
+    std::fprintf(stderr, "ovelin: cannot install the help page: %s\n", status.message().c_str());
   }
 
   qt::PathConverters paths;
@@ -44,7 +50,8 @@ int main(int argc, char** argv) {
                          fs.WindowsDirectory(), kProgramPath});
   app.CreateWindows();
 
-  qt::RegisterPlaceholderPictures();
+  qt::RegisterAppPictures();
+  QApplication::setWindowIcon(qt::PictureIcon("ovelin"));
   int result = 0;
   {
     // The renderer goes before the windows' models it observes.

@@ -33,4 +33,10 @@ TFound::TFound(OvelinApp& app) : ui::Form(app.ui, "Found", {3, 94, 632, 383}), a
 
 void TFound::FormCreate() {}
 
+// Until the stepping through the list is built, the buttons bring the list
+// up, where the user can pick the document.
+void TFound::NextDoc() { Show(); }
+
+void TFound::PrevDoc() { Show(); }
+
 }  // namespace ovelin

@@ -16,6 +16,11 @@ class TFound : public ui::Form {
 
   void FormCreate();
 
+  // The toolbar's next and previous buttons: open the document after or
+  // before the one last viewed.
+  void NextDoc();
+  void PrevDoc();
+
   ui::ListBox FoundL{*this, "FoundL", {11, 10, 606, 243}, true};
   ui::Button Refresh{*this, "Refresh", {12, 256, 25, 25}};
   ui::Panel NDocs{*this, "NDocs", {56, 258, 160, 21}};
