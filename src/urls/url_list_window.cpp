@@ -13,10 +13,9 @@ namespace ovelin {
 
 namespace {
 
-// The two places of the toolbar's clipboard picture: in the toolbar's row,
-// and below the toolbar's visible area.
+// Where the toolbar's clipboard picture stands when the robot's blink shows
+// it: in the toolbar's visible row.
 constexpr int kClipImageShownTop = 0;
-constexpr int kClipImageHiddenTop = 60;
 
 ShortString Unvisited(std::string_view url) {
   return ShortString(std::string_view(&kUnvisitedMark, 1)) + url;
@@ -163,7 +162,7 @@ void TGather::TimerClip() {
   ui::Image& picture = app_.Bar1->ClipImage;
   if (++BlinkCount > 4) BlinkCount = 0;
   if (picture.top() == kClipImageShownTop) {
-    picture.SetTop(kClipImageHiddenTop);
+    picture.SetTop(TBar1::kHiddenClipTop);
   } else if (BlinkCount == 0) {
     picture.SetTop(kClipImageShownTop);
   }

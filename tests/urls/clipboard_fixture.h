@@ -43,8 +43,8 @@ class ClipboardFixture {
 
   // Puts text on the clipboard as another program would.
   void Copy(std::string_view text) { clipboard().text = std::string(text); }
-  // The robot as the toolbar starts it, and one tick of its timer.
-  void StartRobot() { gather().TimerG.SetEnabled(true); }
+  // The robot started from the toolbar, and one tick of its timer.
+  void StartRobot() { bar().StartCap.Click(); }
   void Tick() { gather().TimerG.Tick(); }
 
   // The sample document whose URL is url.
