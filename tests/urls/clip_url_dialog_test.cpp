@@ -11,9 +11,9 @@
 namespace ovelin {
 namespace {
 
+using testing::ClipboardFixture;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::ClipboardFixture;
 using testing::Texts;
 
 constexpr char kIndex[] = "http://www.harbourview.com/index.html";

@@ -10,9 +10,9 @@
 namespace ovelin {
 namespace {
 
+using testing::ClipboardFixture;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using testing::ClipboardFixture;
 using testing::kV;
 using testing::Texts;
 
