@@ -55,7 +55,8 @@ class Dialogs : public ui::Dialogs {
   PathConverters paths_;
 };
 
-// The system clipboard, text only.
+// The system clipboard, text only. Where the desktop also has a primary
+// selection, that is left alone: text merely selected was never copied.
 class Clipboard : public ui::Clipboard {
  public:
   bool HasText() override;
