@@ -12,6 +12,7 @@ packages=(
   libcanberra-dev
   clang libclang-rt-dev
   xdg-utils
+  libdb1-compat
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "app/help_page.h"
 #include "app/options_dialog.h"
 #include "app/ovelin_app.h"
+#include "app/settings_loader.h"
 #include "cache/found_window.h"
 #include "cache/search_dialog.h"
 #include "platform/status.h"
@@ -17,33 +18,6 @@
 #include "urls/url_list_window.h"
 
 namespace ovelin {
-
-namespace {
-
-constexpr char kSettingsFile[] = "OVELIN.INI";
-constexpr char kSettingsSection[] = "Ovelin";
-constexpr int kDefaultTop = 45;
-constexpr int kDefaultLeft = 544;
-
-// The window position is a 16-bit screen coordinate; a stored number outside
-// that range cannot be a position, so it counts as missing.
-int ReadCoordinate(Profile& profile, const char* key, int default_value) {
-  const std::int32_t value =
-      profile.ReadInteger(kSettingsFile, kSettingsSection, key, default_value);
-  if (value < std::numeric_limits<std::int16_t>::min() ||
-      value > std::numeric_limits<std::int16_t>::max()) {
-    return default_value;
-  }
-  return value;
-}
-
-// Everything up to and including the last '\' or ':'.
-std::string_view DirectoryPart(std::string_view path) {
-  const auto cut = path.find_last_of("\\:");
-  return cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
-}
-
-}  // namespace
 
 TBar1::TBar1(OvelinApp& app)
     : ui::Form(app.ui, "Bar1", {0, 0, 86, 27}),
@@ -137,46 +111,10 @@ void TBar1::FormCreate() {
 }
 
 void TBar1::LoadIniFile() {
-  Settings& s = settings();
-  Profile& profile = app_.profile;
-
-  s.CacheDir = "c:\\netscape\\cache";
-  const ShortString netscape_ini =
-      profile.ReadString("WIN.INI", "netscape", "ini", "c:\\netscape\\netscape.ini");
-
-  // The program lies beside its configuration file: the first ".ini" (or,
-  // failing that, ".INI") goes and ".exe" is appended. The search is
-  // case-sensitive, as it always was.
-  ShortString program = netscape_ini;
-  std::size_t at = program.Pos(".ini");
-  if (at == 0) at = program.Pos(".INI");
-  if (at != 0) {
-    program.Delete(at, 4);
-    program += ".exe";
-  } else {
-    program = "c:\\netscape\\netscape.exe";
-  }
-  s.NetscapeProgram = LowerCase(program);
-
-  for (const ShortString& line : profile.ReadSectionValues(netscape_ini, "Cache")) {
-    if (line.view().starts_with("Cache Dir")) s.CacheDir = line.Copy(11, ShortString::kMaxLength);
-  }
-
-  // The output of a plain rebuild follows Netscape's own cache directory,
-  // read before "OVELIN.INI" can override it.
-  s.RebuildOutput = s.CacheDir + "\\" + "ovelin$$.htm";
-
-  const int top_pos = ReadCoordinate(profile, "Top", kDefaultTop);
-  const int left_pos = ReadCoordinate(profile, "Left", kDefaultLeft);
+  int top_pos = 0;
+  int left_pos = 0;
+  LoadSettings(app_.profile, app_.platform.program_path.view(), &settings(), &top_pos, &left_pos);
   SetBounds({left_pos, top_pos, width(), height()});
-  s.CacheDir = profile.ReadString(kSettingsFile, kSettingsSection, "Cache_Dir", s.CacheDir);
-  s.NetscapeProgram =
-      profile.ReadString(kSettingsFile, kSettingsSection, "Netscape", s.NetscapeProgram);
-  s.LinkLocalUrl = profile.ReadBool(kSettingsFile, kSettingsSection, "Link_Local_URL", false);
-  s.ConvertRelativeLinks =
-      profile.ReadBool(kSettingsFile, kSettingsSection, "Convert_relative_links", true);
-
-  s.UrlListFile = ShortString(DirectoryPart(app_.platform.program_path)) + "OVELIN.URL";
 }
 
 void TBar1::SaveIniFile() {

@@ -467,7 +467,7 @@ SampleCache::SampleCache(SampleCacheOptions options) : options_(options) {
     // The record's own numbers (the length fields) must not read as a name
     // or a URL scheme; a blank more in the file changes them.
     for (;;) {
-      const std::string entry = IndexEntry(document);
+      const std::string entry = IndexValue(document) + IndexKey(document);
       const std::size_t name_end = entry.find(document.name) + document.name.size();
       if (EntryScansCleanly(entry, name_end, entry.rfind(document.url))) break;
       ++document.pad;
@@ -506,10 +506,9 @@ DosDateTime SampleCache::IndexTime() const {
   return documents_.empty() ? options_.first_fetch : documents_.back().time;
 }
 
-// A record as the browser keeps it in the hash file: the value (version 3:
-// dates, lengths, the cache file name, the MIME type) and right after it the
-// key (the URL with its length fields).
-std::string SampleCache::IndexEntry(const SampleDocument& document) const {
+// The value of a document's record as the browser keeps it (version 3):
+// dates, lengths, the cache file name, the MIME type.
+std::string SampleCache::IndexValue(const SampleDocument& document) const {
   const auto fetched = static_cast<std::uint32_t>(SecondsSince1970(document.time));
   const auto length = static_cast<std::uint32_t>(document.size + document.pad);
   std::string value;
@@ -536,31 +535,74 @@ std::string SampleCache::IndexEntry(const SampleDocument& document) const {
   Put32(value, length);
   while (value.size() % 4 != 0) value += '\0';
   Set32(value, 0, static_cast<std::uint32_t>(value.size()));
+  return value;
+}
 
+// The key of a document's record: the URL with its length fields.
+std::string SampleCache::IndexKey(const SampleDocument& document) {
   std::string key;
   Put32(key, static_cast<std::uint32_t>(document.url.size() + 13));
   Put32(key, static_cast<std::uint32_t>(document.url.size() + 1));
   key += document.url;
   key += '\0';
   Put32(key, 0);  // no post data
-  return value + key;
+  return key;
+}
+
+std::vector<HashRecord> SampleCache::IndexRecords() const {
+  std::vector<HashRecord> records;
+  records.reserve(documents_.size() + 3);
+  records.push_back(
+      {"INT_ExternalCacheNameString", std::string("Netscape Internal Disk Cache") + '\0'});
+  std::uint32_t total = 0;
+  for (const SampleDocument& document : documents_) {
+    records.push_back({IndexKey(document), IndexValue(document)});
+    total += static_cast<std::uint32_t>(document.size + document.pad);
+  }
+  std::string size_value;
+  Put32(size_value, total);
+  records.push_back({"INT_DiskCacheSize", size_value});
+  std::string number_value;
+  Put32(number_value, static_cast<std::uint32_t>(documents_.size()));
+  records.push_back({"INT_DiskCacheNumber", number_value});
+  return records;
+}
+
+IndexFormat SampleCache::index_format() const {
+  return options_.hash_file && HashFileLibraryAvailable() ? IndexFormat::kHashFile
+                                                          : IndexFormat::kImitation;
+}
+
+Status SampleCache::MakeIndex(std::string* bytes) const {
+  if (index_format() == IndexFormat::kImitation) {
+    *bytes = ImitationIndexBytes();
+    return Status::Ok();
+  }
+  const std::vector<HashRecord> records = IndexRecords();
+  HashFileLayout layout;
+  const std::size_t pages = (options_.index_size + kPageSize - 1) / kPageSize;
+  if (pages > 2) {
+    // The header and the overflow bitmap take a page each; the rest are
+    // buckets. The table is sized for them from the start, with enough keys
+    // allowed per bucket that their number alone never makes it grow.
+    const std::size_t buckets = pages - 2;
+    layout.fill_factor = static_cast<unsigned>(records.size() / buckets + 1);
+    layout.expected_records = static_cast<unsigned>(buckets * layout.fill_factor);
+  }
+  return MakeHashFile(records, layout, bytes);
 }
 
 std::string SampleCache::IndexBytes() const {
+  std::string bytes;
+  if (!MakeIndex(&bytes).ok()) bytes.clear();
+  return bytes;
+}
+
+std::string SampleCache::ImitationIndexBytes() const {
   // The records, in the scattered order of the hash buckets.
   std::vector<std::string> entries;
   entries.reserve(documents_.size() + 3);
-  for (const SampleDocument& document : documents_) entries.push_back(IndexEntry(document));
-  {
-    std::string size_value;
-    Put32(size_value, 5000 * 1024);
-    entries.push_back(size_value + "INT_DiskCacheSize" + '\0');
-    std::string number_value;
-    Put32(number_value, static_cast<std::uint32_t>(documents_.size()));
-    entries.push_back(number_value + "INT_DiskCacheNumber" + '\0');
-    entries.push_back(std::string("Netscape Internal Disk Cache") + '\0' +
-                      "INT_ExternalCacheNameString" + '\0');
-  }
+  for (const HashRecord& record : IndexRecords()) entries.push_back(record.value + record.key);
   Random random(options_.seed ^ 0x5A5A5A5Au);
   for (std::size_t i = entries.size(); i > 1; --i) {
     std::swap(entries[i - 1], entries[random.Below(i)]);
@@ -626,7 +668,10 @@ Status SampleCache::Write(const Writer& write) const {
     Status status = write(documents_[i].name, Contents(i), documents_[i].time);
     if (!status.ok()) return status;
   }
-  return write("fat.db", IndexBytes(), IndexTime());
+  std::string index;
+  const Status made = MakeIndex(&index);
+  if (!made.ok()) return made;
+  return write("fat.db", index, IndexTime());
 }
 
 Status SampleCache::WriteTo(DosFileSystem& fs, std::string_view dir) const {

@@ -1,9 +1,9 @@
 // A generated Netscape Navigator 2.0 disk cache, for the demo root, the tests
 // and the benchmarks: the pages, images and a text document of a small web
 // site (and, on request, many pages of other sites), each in a cache file named
-// as the browser named them, and an index fat.db laid out in 4096-byte pages
-// as the browser's hash file is, each entry's record holding the cache file
-// name before the key holding the URL.
+// as the browser named them, and the index fat.db: the browser's Berkeley DB
+// 1.85 hash file, whose pages hold each entry's record (with the cache file
+// name) just before its key (with the URL).
 #ifndef OVELIN_CACHE_SAMPLE_CACHE_H_
 #define OVELIN_CACHE_SAMPLE_CACHE_H_
 
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cache/sample_cache_db.h"
 #include "platform/dosfs.h"
 #include "platform/status.h"
 
@@ -32,7 +33,15 @@ struct SampleCacheOptions {
   // The index file's size at least, in bytes: the entries are spread thinly
   // over that many pages. 0 packs the pages as the browser tends to.
   std::size_t index_size = 0;
+  // Write fat.db through the hash file library when it can be loaded; false,
+  // or a machine without it, gives an imitation of its pages instead.
+  bool hash_file = true;
 };
+
+// How fat.db is written: by the hash file library itself, or as an imitation
+// of its pages (records in 4096-byte pages, filled from their ends, each
+// record's value just before its key).
+enum class IndexFormat { kHashFile, kImitation };
 
 // One cached document.
 struct SampleDocument {
@@ -55,8 +64,16 @@ class SampleCache {
   const std::vector<SampleDocument>& documents() const { return documents_; }
   // The bytes of documents()[index]'s cache file.
   std::string Contents(std::size_t index) const;
-  // The bytes of fat.db.
+  // Which format IndexBytes gives.
+  IndexFormat index_format() const;
+  // The bytes of fat.db, in index_format().
+  Status MakeIndex(std::string* bytes) const;
+  // MakeIndex's bytes; empty when it fails.
   std::string IndexBytes() const;
+  // The records of fat.db in the order the browser stored them: the cache's
+  // name, the documents in the order they were fetched, then the cache's
+  // size and number of documents.
+  std::vector<HashRecord> IndexRecords() const;
   // The newest fetch: fat.db's own last write.
   DosDateTime IndexTime() const;
 
@@ -70,7 +87,9 @@ class SampleCache {
  private:
   void AddDocument(std::string url, std::string mime, std::size_t source, bool follows);
   std::string GeneratedContents(const SampleDocument& document) const;
-  std::string IndexEntry(const SampleDocument& document) const;
+  std::string IndexValue(const SampleDocument& document) const;
+  static std::string IndexKey(const SampleDocument& document);
+  std::string ImitationIndexBytes() const;
 
   SampleCacheOptions options_;
   std::vector<SampleDocument> documents_;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "app/settings_loader.h"
 #include "cache/cache_index.h"
 #include "cache/document_probes.h"
 #include "cli/rebuild_command.h"
+#include "platform/root.h"
 #include "platform/text.h"
 
 namespace ovelin::cli {
@@ -39,13 +41,13 @@ struct Probe {
   DocumentProbes probes;
 };
 
-int CacheFileCommand(Context& context, std::span<const std::string> arguments) {
+int FileOfCommand(Context& context, std::span<const std::string> arguments) {
   CacheIndex index(context.fs, context.settings);
   PrintLine(context, index.CacheFileForUrl(Input(context, arguments[0])));
   return kExitOk;
 }
 
-int UrlForCommand(Context& context, std::span<const std::string> arguments) {
+int UrlOfCommand(Context& context, std::span<const std::string> arguments) {
   CacheIndex index(context.fs, context.settings);
   PrintLine(context, index.UrlForCacheFile(Input(context, arguments[0])));
   return kExitOk;
@@ -62,7 +64,7 @@ int ContainsCommand(Context& context, std::span<const std::string> arguments) {
     }
   }
   if (operands.size() != 2) {
-    PrintError(context, "contains: give a file and a text");
+    PrintError(context, "contains: usage: contains [--case] FILE TEXT");
     return kExitUsage;
   }
   Probe probe(context);
@@ -86,49 +88,47 @@ int HelpCommand(Context& context, std::span<const std::string>) {
 }
 
 constexpr Command kCommands[] = {
-    {"cache-file", "URL", "print the cache file that holds URL (CacheFileForUrl)", 1,
-     CacheFileCommand},
-    {"url-for", "FILE", "print the URL the index records for a cache file (UrlForCacheFile)", 1,
-     UrlForCommand},
-    {"contains", "FILE TEXT [--case]",
-     "print the offset of TEXT in FILE and exit 0, or exit 1 when it is not there", -1,
-     ContainsCommand},
-    {"title", "FILE", "print the document's title", 1, TitleCommand},
+    {"file-of", "URL", "print CacheFileForUrl of URL (one line)", 1, FileOfCommand},
+    {"url-of", "NAME", "print UrlForCacheFile of NAME (one line)", 1, UrlOfCommand},
+    {"contains", "[--case] FILE TEXT",
+     "print LastMatchOffset and exit 0 when FILE holds TEXT, exit 1 when not", -1, ContainsCommand},
+    {"title", "FILE", "print DocumentTitle of FILE", 1, TitleCommand},
     {"rebuild", "DOC -o OUT [--url URL] [--link-local] [--no-convert-links]",
-     "rebuild DOC into OUT beside copies of its images; print the image links", -1,
-     RebuildCommand},
-    {"help", "", "print this help", 0, HelpCommand},
+     "rebuild DOC into OUT beside copies of its images; print the image links", -1, RebuildCommand},
+    {"help", "", "print this help (also --help)", 0, HelpCommand},
 };
+
+// Where the descriptions start: after the longest command and its arguments.
+constexpr std::size_t kHelpColumn = 31;
 
 }  // namespace
 
 std::span<const Command> Commands() { return kCommands; }
 
 std::string Usage() {
-  std::string usage =
-      "usage: ovelin-cli [--root DIR] [--cache-dir DIR] [--raw] COMMAND ...\n"
+  std::string usage = "ovelin-cli [--root DIR] [--cache-dir DIR] [--raw] COMMAND ...\n";
+  for (const Command& command : Commands()) {
+    std::string head = std::string("  ") + command.name;
+    if (*command.arguments != '\0') head += std::string(" ") + command.arguments;
+    head.resize(std::max(head.size() + 1, kHelpColumn), ' ');
+    usage += head + command.help + "\n";
+  }
+  usage +=
+      "Options:\n"
       "  --root DIR       the Ovelin root (default: the program's own)\n"
       "  --cache-dir DIR  the Netscape cache (default: as Ovelin's settings give it)\n"
       "  --raw            take and print text as Windows ANSI bytes, not UTF-8\n"
-      "Paths may be DOS paths (C:\\NETSCAPE\\CACHE\\M0ABC.HTM) or host paths (/...).\n"
-      "Commands:\n";
-  for (const Command& command : Commands()) {
-    std::string head = std::string("  ") + command.name + " " + command.arguments;
-    head.resize(std::max<std::size_t>(head.size() + 1, 32), ' ');
-    usage += head + command.help + "\n";
-  }
+      "Paths may be DOS paths (C:\\NETSCAPE\\CACHE\\M0OABCDE.HTM) or host paths (/...).\n"
+      "Exit status 2 for bad usage or an argument that cannot be used.\n";
   return usage;
 }
 
 ShortString CacheDirFromSettings(Profile& profile) {
-  // The same order as the toolbar's loading of the settings.
-  ShortString dir = "c:\\netscape\\cache";
-  const ShortString netscape_ini =
-      profile.ReadString("WIN.INI", "netscape", "ini", "c:\\netscape\\netscape.ini");
-  for (const ShortString& line : profile.ReadSectionValues(netscape_ini, "Cache")) {
-    if (line.view().starts_with("Cache Dir")) dir = line.Copy(11, ShortString::kMaxLength);
-  }
-  return profile.ReadString("OVELIN.INI", "Ovelin", "Cache_Dir", dir);
+  Settings settings;
+  int top = 0;
+  int left = 0;
+  LoadSettings(profile, kProgramPath, &settings, &top, &left);
+  return settings.CacheDir;
 }
 
 ShortString CacheDirArgument(std::string_view text) {
@@ -170,7 +170,7 @@ int RunCommand(Context& context, std::span<const std::string> command) {
     }
     return row.run(context, arguments);
   }
-  PrintError(context, "unknown command " + command[0] + " (try ovelin-cli help)");
+  PrintError(context, "unknown command " + command[0] + " (try ovelin-cli --help)");
   return kExitUsage;
 }
 

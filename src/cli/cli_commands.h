@@ -70,9 +70,9 @@ int RunCommand(Context& context, std::span<const std::string> command);
 // The usage text: the options and one line per command.
 std::string Usage();
 
-// Netscape's cache directory as the program finds it at start: WIN.INI points
-// at netscape.ini, whose "Cache Dir" in section "Cache" names it, and
-// "OVELIN.INI" may name another ("c:\netscape\cache" when none does).
+// Netscape's cache directory as the program finds it at start (LoadSettings):
+// WIN.INI points at netscape.ini, whose "Cache Dir" in section "Cache" names
+// it, and "OVELIN.INI" may name another ("c:\netscape\cache" when none does).
 ShortString CacheDirFromSettings(Profile& profile);
 
 // A directory given on the command line as Settings holds one: without a

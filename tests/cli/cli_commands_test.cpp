@@ -57,11 +57,13 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, LooksUpBothWays) {
   const SampleDocument& logo = cache.documents()[1];
-  EXPECT_EQ(Run({"cache-file", logo.url}), kExitOk);
+  EXPECT_EQ(Run({"file-of", logo.url}), kExitOk);
   EXPECT_EQ(out, logo.name + "\n");
-  EXPECT_EQ(Run({"cache-file", "http://nowhere/x.gif"}), kExitOk);
+  EXPECT_EQ(Run({"file-of", "http://nowhere/x.gif"}), kExitOk);
   EXPECT_EQ(out, "MISSING.GIF\n");
-  EXPECT_EQ(Run({"url-for", "c:\\netscape\\cache\\" + logo.name}), kExitOk);
+  EXPECT_EQ(Run({"url-of", "c:\\netscape\\cache\\" + logo.name}), kExitOk);
+  EXPECT_EQ(out, logo.url + "\n");
+  EXPECT_EQ(Run({"url-of", logo.name}), kExitOk);
   EXPECT_EQ(out, logo.url + "\n");
 }
 
@@ -72,6 +74,7 @@ TEST_F(CliTest, ProbesDocuments) {
   EXPECT_EQ(Run({"contains", "--case", page, "harbour view"}), kExitNo);
   EXPECT_EQ(out, "");
   EXPECT_EQ(Run({"contains", page, "Harbour View", "--case"}), kExitOk);
+  EXPECT_EQ(Run({"contains", page, "--case", "Harbour View"}), kExitOk);
   EXPECT_EQ(Run({"title", PathOf("/wine.html")}), kExitOk);
   EXPECT_EQ(out, "The WineList of theHarbour View\n");
 }
@@ -88,7 +91,10 @@ TEST_F(CliTest, ConvertsTextBetweenTheTerminalAndWindowsAnsi) {
 TEST_F(CliTest, RefusesBadUsageWithStatus2) {
   const std::vector<std::vector<std::string>> bad = {
       {"frobnicate"},
-      {"cache-file"},
+      {"file-of"},
+      {"url-of", "a", "b"},
+      {"cache-file", "http://h/a.gif"},  // not a command
+      {"contains", "--case", "only-a-file"},
       {"title", "a", "b"},
       {"contains", "only-a-file"},
       {"title", "C:\\NO\\SUCH.HTM"},  // unreadable: the probe's message on standard error
@@ -139,11 +145,23 @@ TEST(CliSettingsTest, FindsTheCacheAsTheProgramDoes) {
   EXPECT_EQ(CacheDirArgument("/"), "/");
 }
 
-TEST(CliOptionsTest, UsageListsEveryCommand) {
+TEST(CliOptionsTest, UsageShowsTheCommandsAsDocumented) {
   const std::string usage = Usage();
-  for (const Command& command : Commands()) {
-    EXPECT_NE(usage.find(std::string("  ") + command.name + " "), std::string::npos);
-  }
+  EXPECT_TRUE(usage.starts_with(
+      "ovelin-cli [--root DIR] [--cache-dir DIR] [--raw] COMMAND ...\n"
+      "  file-of URL                  print CacheFileForUrl of URL (one line)\n"
+      "  url-of NAME                  print UrlForCacheFile of NAME (one line)\n"
+      "  contains [--case] FILE TEXT  print LastMatchOffset and exit 0 when FILE holds TEXT, "
+      "exit 1 when not\n"
+      "  title FILE                   print DocumentTitle of FILE\n"))
+      << usage;
+  EXPECT_NE(usage.find("\n  help "), std::string::npos);
+  EXPECT_NE(usage.find("--help"), std::string::npos);
+
+  GlobalOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseGlobalOptions(std::vector<std::string>{"--help"}, &options, &error));
+  EXPECT_TRUE(options.help);
 }
 
 }  // namespace

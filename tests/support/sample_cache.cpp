@@ -1,5 +1,7 @@
 #include "support/sample_cache.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace ovelin::testing {
@@ -13,7 +15,9 @@ SampleCache AddSampleCache(MemoryDosFileSystem& fs, std::string_view dir,
         fs.AddFile(std::string(dir) + "\\" + std::string(name), bytes, time);
         return Status::Ok();
       });
-  (void)status;  // adding to memory cannot fail
+  // Adding to memory cannot fail, but building fat.db through the hash file
+  // library can (no temporary file, for one).
+  if (!status.ok()) ADD_FAILURE() << "the sample cache's fat.db: " << status.message();
   return cache;
 }
 

@@ -109,6 +109,13 @@ int main(int argc, char** argv) {
   }
 
   const ovelin::SampleCache sample(options);
+  std::string why;
+  if (!ovelin::HashFileLibraryAvailable(&why)) {
+    std::fprintf(stderr,
+                 "ovelin-make-sample: the Berkeley DB 1.85 library cannot be loaded (%s); fat.db "
+                 "imitates its hash file (install libdb1-compat for the real format)\n",
+                 why.c_str());
+  }
   ovelin::DosDateTime written = sample.IndexTime();
   ovelin::Status status = WriteHostFile(windows / "WIN.INI", ovelin::SampleWinIni(), written);
   if (status.ok()) {

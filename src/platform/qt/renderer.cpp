@@ -551,7 +551,12 @@ void Renderer::ConnectUserInput(View& view) {
   switch (control.kind()) {
     case ControlKind::kButton:
       connect(static_cast<QPushButton*>(view.widget), &QPushButton::clicked, this,
-              [this, &control] {
+              [this, &control, widget = view.widget] {
+                // A press that dragged the window is no click.
+                if (dragged_ == widget) {
+                  dragged_ = nullptr;
+                  return;
+                }
                 if (syncing_ == 0) control.Click();
               });
       break;
@@ -727,7 +732,11 @@ bool Renderer::HandleMouse(QObject* watched, QEvent* event) {
   const bool is_list = control->kind() == ControlKind::kListBox;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-      if (mouse->button() == Qt::LeftButton) pressed_ = widget;
+      if (mouse->button() == Qt::LeftButton) {
+        pressed_ = widget;
+        press_global_ = mouse->globalPosition().toPoint();
+        dragged_ = nullptr;
+      }
       if (is_list) {
         list_press_row_ =
             mouse->button() == Qt::LeftButton ? As<ui::ListBox>(*control).item_index() : kNoPress;
@@ -750,7 +759,12 @@ bool Renderer::HandleMouse(QObject* watched, QEvent* event) {
       control->MouseUp(button, pos.x(), pos.y());
       const bool inside = widget->rect().contains(pos);
       if (mouse->button() == Qt::LeftButton) {
-        const bool clicked = pressed_ == widget && inside;
+        // The toolbar is moved by dragging its pictures and buttons; a
+        // release after such a drag must not also run their commands.
+        const bool moved = (mouse->globalPosition().toPoint() - press_global_).manhattanLength() >=
+                           QApplication::startDragDistance();
+        if (moved && pressed_ == widget) dragged_ = widget;
+        const bool clicked = pressed_ == widget && inside && !moved;
         pressed_ = nullptr;
         if (clicked && ClickedByRelease(control->kind())) control->Click();
         return false;

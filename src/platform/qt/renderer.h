@@ -8,6 +8,7 @@
 #define OVELIN_PLATFORM_QT_RENDERER_H_
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <memory>
 #include <unordered_map>
@@ -111,6 +112,10 @@ class Renderer : public QObject, public ui::ControlObserver {
   // The widget a left button went down on, for clicks on widgets that have
   // no click of their own (the form, labels, pictures, panels).
   QPointer<QWidget> pressed_;
+  // Where that press happened on the screen, and the widget whose press
+  // turned into a drag (its button must not click on release).
+  QPoint press_global_;
+  QPointer<QWidget> dragged_;
   // The selected line of a list when the left button last went down on it.
   static constexpr int kNoPress = -2;
   int list_press_row_ = kNoPress;
