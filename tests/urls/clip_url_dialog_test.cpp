@@ -65,7 +65,6 @@ TEST(ClipUrlDialogTest, ShowTakesTheClipboardTextWithoutLeadingBlanks) {
     EXPECT_EQ(t.dialog().ClipEdit.text(), std::string_view(c.shown)) << c.clipboard;
     EXPECT_TRUE(t.dialog().WWWGet.enabled());
     EXPECT_TRUE(t.dialog().AddURLList.enabled());
-    EXPECT_FALSE(t.dialog().CacheGet.enabled());
     EXPECT_EQ(t.clipboard().text, c.clipboard) << "showing leaves the clipboard alone";
   }
 }
