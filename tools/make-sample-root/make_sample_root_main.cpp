@@ -1,8 +1,9 @@
-// ovelin-make-sample: writes an Ovelin root with a Netscape configuration and
-// a generated Netscape cache, for a first start, demonstrations and
-// benchmarks.
+// ovelin-make-sample: writes an Ovelin root with a Netscape configuration, a
+// generated Netscape cache and the launcher by which Ovelin starts the browser
+// stand-in, for a first start, demonstrations and benchmarks.
 //
-//   ovelin-make-sample [--seed N] [--documents N] [--days N] [--index-size BYTES] ROOT
+//   ovelin-make-sample [--seed N] [--documents N] [--days N] [--index-size BYTES]
+//                      [--standin PATH | --no-launcher] ROOT
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -13,19 +14,24 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cache/sample_cache.h"
+#include "launcher.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: ovelin-make-sample [--seed N] [--documents N] [--days N] [--index-size BYTES] ROOT\n"
-    "Writes ROOT/windows/WIN.INI, ROOT/drive_c/NETSCAPE/NETSCAPE.INI and a generated cache in\n"
-    "ROOT/drive_c/NETSCAPE/CACHE. ROOT must be missing or empty.\n";
+    "usage: ovelin-make-sample [--seed N] [--documents N] [--days N] [--index-size BYTES]\n"
+    "                          [--standin PATH | --no-launcher] ROOT\n"
+    "Writes ROOT/windows/WIN.INI, ROOT/drive_c/NETSCAPE/NETSCAPE.INI, a generated cache in\n"
+    "ROOT/drive_c/NETSCAPE/CACHE and the launcher ROOT/drive_c/NETSCAPE/netscape, which starts\n"
+    "the browser stand-in (by default the ovelin-browser-standin installed or built beside this\n"
+    "program) when Ovelin asks for Netscape. ROOT must be missing or empty.\n";
 
 bool ParseNumber(std::string_view text, std::size_t* value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
@@ -57,11 +63,45 @@ ovelin::Status WriteHostFile(const fs::path& path, std::string_view bytes,
   return ovelin::Status::Ok();
 }
 
+// The folder of this program's own file; empty when it cannot be told.
+fs::path OwnFolder() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : self.parent_path();
+}
+
+// Installs the launcher for the stand-in at standin, or for the one found
+// beside this program. Without a stand-in the sample still works; only the
+// browser cannot be reached, which the user is told.
+void InstallLauncher(const fs::path& root, const std::string& standin) {
+  std::optional<std::string> binary;
+  if (!standin.empty()) {
+    std::error_code error;
+    binary = fs::absolute(standin, error).string();
+  } else if (const fs::path own = OwnFolder(); !own.empty()) {
+    binary = ovelin::standin::FindBrowserStandin(own);
+  }
+  if (!binary) {
+    std::fprintf(stderr,
+                 "ovelin-make-sample: no %s found beside this program; Ovelin cannot show pages "
+                 "in a browser until %s/%s starts one (see --standin)\n",
+                 ovelin::standin::kStandinProgram, root.c_str(), ovelin::standin::kLauncherPath);
+    return;
+  }
+  std::string why;
+  if (ovelin::standin::InstallBrowserLauncher(root / ovelin::standin::kLauncherPath, *binary, {},
+                                              &why) == ovelin::standin::LauncherResult::kFailed) {
+    std::fprintf(stderr, "ovelin-make-sample: %s\n", why.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ovelin::SampleCacheOptions options;
   std::string root;
+  std::string standin;
+  bool launcher = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     std::size_t value = 0;
@@ -69,6 +109,10 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    } else if (arg == "--standin" && i + 1 < argc) {
+      standin = argv[++i];
+    } else if (arg == "--no-launcher") {
+      launcher = false;
     } else if ((arg == "--seed" || arg == "--documents" || arg == "--days" ||
                 arg == "--index-size") &&
                has_value) {
@@ -131,6 +175,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ovelin-make-sample: %s\n", status.message().c_str());
     return 1;
   }
+  if (launcher) InstallLauncher(root, standin);
   std::printf("%s: %zu documents in %s\n", root.c_str(), sample.documents().size(), cache.c_str());
   return 0;
 }
