@@ -178,7 +178,7 @@ void TFound::VDocClick() {
   if (index < 0) return;
   app_.Progress->SetCaption(StepCaption(index, FoundL.Count(), FoundL.Item(index)));
   const int placed = MarkSelectedVisited();
-  app_.settings.LastViewedIndex = static_cast<std::int16_t>(placed);
+  app_.settings.LastViewedIndex = placed;
 
   const ShortString path = DocumentPath(FoundL.Item(placed));
   app_.settings.CurrentDocument = path;

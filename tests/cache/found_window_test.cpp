@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -258,6 +259,26 @@ TEST_F(FoundWindowTest, TheToolbarArrowsStepThroughTheList) {
   List(kFiveOldest);
   run("next after a listing", {{"next", 4, -1}, {"next", 0, 1}});
   EXPECT_TRUE(ui.dialogs.messages.empty());
+}
+
+// Regression: the last viewed line was kept in 16 bits, so past line 32767 of
+// a big listing it wrapped and Next opened the same document again.
+TEST_F(FoundWindowTest, NextStepsOnPastLine32767) {
+  found().FoundL.Clear();
+  for (int i = 0; i < 33000; ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "1996.05.17 09:04  M0%06d.HTM  Page %d", i, i);
+    found().FoundL.Add(line);
+  }
+  found().ListingDir = kListed;
+  s().FoundListActive = true;
+  found().FoundL.SetItemIndex(32767);
+  found().VDocClick();
+  EXPECT_EQ(s().LastViewedIndex, 32767);
+  found().FoundL.SetItemIndex(32767);
+  bar().RightBtn.Click();
+  EXPECT_EQ(s().LastViewedIndex, 32768);
+  EXPECT_EQ(Selected(), 32769);
 }
 
 TEST_F(FoundWindowTest, TextDocumentsAreRebuiltIntoATextWorkFile) {
