@@ -26,8 +26,10 @@ struct Settings {
   ShortString UrlListFile;
   // The found window's list holds at least one line.
   bool FoundListActive = false;
-  // Index of the found-list line last shown; -1 for none.
-  std::int16_t LastViewedIndex = -1;
+  // Index of the found-list line last shown; -1 for none. As wide as the
+  // found list's index: a 16-bit index would wrap past line 32767 of a big
+  // cache and step back to a document already shown.
+  int LastViewedIndex = -1;
 };
 
 }  // namespace ovelin

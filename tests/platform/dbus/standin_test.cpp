@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
@@ -244,8 +246,10 @@ TEST_F(StandinProcessTest, ShowUrlOpensUrlsAndLocalFilesInTheConfiguredBrowser) 
   WriteExecutable(root + "/drive_c/My Docs/a.htm", "<html>");
   const QString opened = root + "/opened.txt";
   WriteExecutable(root + "/browser",
-                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
-                      opened.toStdString() + "'\n");
+                  // One short line per run: the two browser runs are
+                  // started apart and may finish in either order.
+                  "#!/bin/sh\nprintf '%s|%s\\n' \"$1\" \"$2\" >> '" + opened.toStdString() +
+                      "'\n");
   WriteExecutable(root + "/windows/OVELIN.INI", "[Ovelin]\r\n[Browser]\r\nCommand=" +
                                                     root.toStdString() + "/browser --new %s\r\n");
   const ScopedEnv root_env("OVELIN_ROOT", root.toUtf8());
@@ -258,10 +262,13 @@ TEST_F(StandinProcessTest, ShowUrlOpensUrlsAndLocalFilesInTheConfiguredBrowser) 
   link.ShowURL("http://example.com/a b;$(touch x),c", "c:\\netscape\\netscape.exe");
 
   EXPECT_TRUE(ui.dialogs.messages.empty());
-  const Lines expected = {"--new", "file://" + root.toStdString() + "/drive_c/My%20Docs/a.htm",
-                          "--new", "http://example.com/a b;$(touch x),c"};
+  Lines expected = {"--new|file://" + root.toStdString() + "/drive_c/My%20Docs/a.htm",
+                    "--new|http://example.com/a b;$(touch x),c"};
+  std::sort(expected.begin(), expected.end());
   EXPECT_TRUE(WaitFor([&] { return ReadLines(opened).size() >= expected.size(); }));
-  EXPECT_EQ(ReadLines(opened), expected);
+  Lines got = ReadLines(opened);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, expected);
 
   // The stand-in stays, as Netscape would; end it as the session would.
   QDBusMessage call =
