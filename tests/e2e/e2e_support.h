@@ -14,6 +14,7 @@
 #include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
@@ -47,16 +48,18 @@ inline bool WaitFor(const std::function<bool()>& condition, int limit_ms = 20000
   return true;
 }
 
-// A message box as the user saw it.
+// A message box or file dialog as the user saw it.
 struct SeenMessage {
   QString caption;
-  QString text;
+  QString text;  // a file dialog's: its name filters, one a line
   QStringList buttons;
+  bool file_dialog = false;
 };
 
-// Watches for the application's message boxes (they are modal and run their
-// own event loop), notes each and presses its default button, as a user who
-// reads and confirms it.
+// Watches for the application's message boxes and file dialogs (they are
+// modal and run their own event loop) and notes each: a message box is
+// confirmed with its default button, as a user who reads it; a file dialog is
+// cancelled.
 class MessageBoxWatcher {
  public:
   MessageBoxWatcher() {
@@ -76,6 +79,13 @@ class MessageBoxWatcher {
  private:
   void Look() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* files = qobject_cast<QFileDialog*>(widget);
+          files != nullptr && files->isVisible() && !answered_.contains(files)) {
+        answered_.push_back(files);
+        seen_.push_back({files->windowTitle(), files->nameFilters().join('\n'), {}, true});
+        files->reject();
+        continue;
+      }
       auto* box = qobject_cast<QMessageBox*>(widget);
       if (box == nullptr || !box->isVisible() || answered_.contains(box)) continue;
       answered_.push_back(box);
@@ -90,7 +100,7 @@ class MessageBoxWatcher {
   }
 
   QTimer timer_;
-  QList<QPointer<QMessageBox>> answered_;
+  QList<QPointer<QDialog>> answered_;
   std::vector<SeenMessage> seen_;
 };
 
