@@ -8,6 +8,7 @@
 #include "cache/document_probes.h"
 #include "cli/list_command.h"
 #include "cli/rebuild_command.h"
+#include "cli/show_command.h"
 #include "platform/root.h"
 #include "platform/text.h"
 
@@ -105,6 +106,8 @@ constexpr Command kCommands[] = {
      -1, ListWithSystemClock},
     {"rebuild", "DOC -o OUT [--url URL] [--link-local] [--no-convert-links]",
      "rebuild DOC into OUT beside copies of its images; print the image links", -1, RebuildCommand},
+    {"show", "TARGET", "show a URL or a local file in the browser, starting it when needed", 1,
+     ShowCommand},
     {"help", "", "print this help (also --help)", 0, HelpCommand},
 };
 

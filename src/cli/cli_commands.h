@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/dde.h"
 #include "platform/dosfs.h"
 #include "platform/profile.h"
 
@@ -32,6 +33,9 @@ struct Context {
   std::FILE* err = stderr;
   // A path of fs naming the Windows directory ("OVELIN.INI", WIN.INI).
   std::string windows_dir = "C:\\WINDOWS";
+  // The link to the browser, for the commands that show something; nullptr
+  // where there is none.
+  DdeClient* dde = nullptr;
 };
 
 struct Command {

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+
+#include "app/settings_loader.h"
 #include "cli/cli_commands.h"
+#include "platform/dbus/dbus_dde_client.h"
 #include "platform/host_dosfs.h"
 #include "platform/profile.h"
 #include "platform/root.h"
@@ -37,12 +42,22 @@ int main(int argc, char** argv) {
   HostDosFileSystem fs(root);
   Context context{fs, {}, options.raw};
   context.windows_dir = fs.WindowsDirectory();
+  Profile profile(fs, fs.WindowsDirectory());
+  int top = 0;
+  int left = 0;
+  LoadSettings(profile, kProgramPath, &context.settings, &top, &left);
   if (options.cache_dir) {
     context.settings.CacheDir =
         CacheDirArgument(options.raw ? *options.cache_dir : Utf8ToCp1252(*options.cache_dir));
-  } else {
-    Profile profile(fs, fs.WindowsDirectory());
-    context.settings.CacheDir = CacheDirFromSettings(profile);
+  }
+
+  // Only the commands that show something talk to the browser, over the
+  // session bus.
+  if (options.command.front() == "show") {
+    QCoreApplication qt_app(argc, argv);
+    dbus::DbusDdeClient dde(fs, QDBusConnection::sessionBus());
+    context.dde = &dde;
+    return RunCommand(context, options.command);
   }
   return RunCommand(context, options.command);
 }

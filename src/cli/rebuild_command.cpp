@@ -1,5 +1,7 @@
 #include "cli/rebuild_command.h"
 
+#include "cli/console_ui.h"
+
 #include <optional>
 #include <string_view>
 
@@ -14,44 +16,6 @@ namespace {
 
 constexpr char kUsage[] = "rebuild: usage: rebuild DOC -o OUT [--url URL] [--link-local] "
                           "[--no-convert-links]";
-
-// The window services of a run without windows: message boxes become lines
-// on standard error, everything else does nothing.
-class ConsoleUi : public ui::Dialogs,
-                  public ui::Clipboard,
-                  public ui::Sounds,
-                  public ui::MessageLoop {
- public:
-  explicit ConsoleUi(const Context& context) : context_(context) {}
-
-  int MessageBox(std::string_view text, std::string_view, ui::MessageButtons buttons,
-                 ui::MessageIcon) override {
-    PrintError(context_, text);
-    // The size warning lets the run go on; every other message of a run
-    // tells of a failure.
-    if (text != kBufferTooSmallMessage) ++failures;
-    return buttons == ui::MessageButtons::kAbort ? ui::kMrAbort : ui::kMrOk;
-  }
-  bool OpenFile(const ui::FileDialogOptions&, ShortString*) override { return false; }
-  bool SaveFile(const ui::FileDialogOptions&, ShortString*) override { return false; }
-  bool SelectDirectory(std::string_view, ShortString*) override { return false; }
-  bool HasText() override { return false; }
-  std::string Text() override { return {}; }
-  void SetText(std::string_view) override {}
-  void Clear() override {}
-  void Beep() override {}
-  void Question() override {}
-  void ProcessMessages() override {}
-  void RunModal(ui::Form&) override {}
-  void SetCursor(ui::Cursor) override {}
-  void Terminate() override {}
-
-  ui::Services services() { return ui::Services{*this, *this, *this, *this}; }
-  int failures = 0;
-
- private:
-  const Context& context_;
-};
 
 // A browser that takes every request and shows nothing: the command leaves
 // the result on disk.

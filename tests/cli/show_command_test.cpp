@@ -1,0 +1,62 @@
+#include "cli/show_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/fake_dde.h"
+#include "support/memory_fs.h"
+
+namespace ovelin::cli {
+namespace {
+
+class ShowCommandTest : public ::testing::Test {
+ protected:
+  int Run(std::vector<std::string> arguments, DdeClient* link) {
+    char* err_bytes = nullptr;
+    std::size_t err_size = 0;
+    std::FILE* err_stream = open_memstream(&err_bytes, &err_size);
+    Context context{fs, {}, false, stdout, err_stream};
+    context.settings.NetscapeProgram = "c:\\netscape\\netscape.exe";
+    context.dde = link;
+    const int status = RunCommand(context, arguments);
+    std::fclose(err_stream);
+    err.assign(err_bytes, err_size);
+    std::free(err_bytes);
+    return status;
+  }
+
+  testing::MemoryDosFileSystem fs;
+  testing::FakeDdeClient dde;
+  std::string err;
+};
+
+TEST_F(ShowCommandTest, SendsTheTargetToTheBrowserAsTheWindowsDo) {
+  dde.running = true;
+  fs.AddFile("C:\\MY DOCS\\A.HTM", "<html>");
+  EXPECT_EQ(Run({"show", "C:\\MY DOCS\\A.HTM"}, &dde), kExitOk);
+  EXPECT_EQ(Run({"show", "http://host/\xC3\xA9t\xC3\xA9.htm"}, &dde), kExitOk);
+  std::vector<std::string> requests;
+  for (const std::string& line : dde.log) {
+    if (line.starts_with("request ") && line.find("0xFFFFFFFF") == std::string::npos) {
+      requests.push_back(line);
+    }
+  }
+  EXPECT_EQ(requests, (std::vector<std::string>{"request file:///C|/MY DOCS/A.HTM,,-1,1,,,",
+                                                "request http://host/\xE9t\xE9.htm,,-1,1,,,"}));
+  EXPECT_EQ(err, "");
+}
+
+TEST_F(ShowCommandTest, UnreachableBrowserAndMissingLinkAreReported) {
+  dde.start_result = 2;
+  EXPECT_EQ(Run({"show", "http://host/"}, &dde), 1);
+  EXPECT_EQ(err, "ovelin-cli: Unable to Open Link to Netscape\n");
+  EXPECT_EQ(Run({"show", "http://host/"}, nullptr), kExitUsage);
+  EXPECT_EQ(Run({"show"}, &dde), kExitUsage);
+}
+
+}  // namespace
+}  // namespace ovelin::cli
