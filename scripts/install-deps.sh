@@ -11,7 +11,7 @@ packages=(
   dbus dbus-bin xvfb xauth
   libcanberra-dev
   clang libclang-rt-dev
-  xdg-utils
+  xdg-utils fonts-dejavu-core
   libdb1-compat
 )
 

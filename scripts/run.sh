@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds Ovelin and starts it. On a first start (no Ovelin root yet) it
-# writes the bundled sample: a Netscape configuration and a generated cache of
-# a small web site. An existing root is never touched.
+# writes the bundled sample: a Netscape configuration, a generated cache of a
+# small web site and the launcher that starts the browser stand-in built
+# beside it, so that the program's pages reach the desktop's browser. An
+# existing root is never touched here. Without a display the program says so
+# and points to ovelin-cli.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh release
