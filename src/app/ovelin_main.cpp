@@ -55,9 +55,8 @@ bool PlainlyNoDisplay() {
 struct DisplayOpening {
   static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-      const QString display =
-          EnvSet("WAYLAND_DISPLAY") ? qEnvironmentVariable("WAYLAND_DISPLAY")
-                                    : qEnvironmentVariable("DISPLAY");
+      const QString display = EnvSet("WAYLAND_DISPLAY") ? qEnvironmentVariable("WAYLAND_DISPLAY")
+                                                        : qEnvironmentVariable("DISPLAY");
       std::fprintf(stderr, "ovelin: cannot open the display '%s'; %s\n",
                    display.toLocal8Bit().constData(), kWithoutDisplay);
       std::fflush(stderr);
@@ -94,8 +93,8 @@ void InstallLauncherWhereMissing(ovelin::HostDosFileSystem& fs) {
       QFile::encodeName(QApplication::applicationDirPath()).toStdString());
   if (!standin) return;
   const std::optional<std::string> folder = fs.HostPath("C:\\NETSCAPE");
-  const fs_ns::path launcher = folder ? fs_ns::path(*folder) / "netscape"
-                                      : root / ovelin::standin::kLauncherPath;
+  const fs_ns::path launcher =
+      folder ? fs_ns::path(*folder) / "netscape" : root / ovelin::standin::kLauncherPath;
   std::string why;
   if (ovelin::standin::InstallBrowserLauncher(launcher, *standin, {}, &why) ==
       ovelin::standin::LauncherResult::kFailed) {

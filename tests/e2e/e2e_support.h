@@ -8,7 +8,6 @@
 #include <signal.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,6 +18,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
@@ -135,9 +135,8 @@ inline std::string MakeSampleRoot(const QString& root, const QStringList& option
 
 // Whether a program owns the bus name of a DDE service.
 inline bool ServiceRuns(const std::string& service) {
-  QDBusMessage call =
-      QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus", "NameHasOwner");
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
   call << *dbus::DdeBusName(service);
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
   return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();

@@ -112,9 +112,9 @@ class ProgramRoadTest : public ::testing::Test {
     };
     dialogs_ = std::make_unique<qt::Dialogs>(paths);
     dde_ = std::make_unique<dbus::DbusDdeClient>(*fs_, QDBusConnection::sessionBus());
-    app_ = std::make_unique<OvelinApp>(
-        Platform{*fs_, *dde_, clock_, ui::Services{*dialogs_, clipboard_, sounds_, loop_},
-                 fs_->WindowsDirectory(), "C:\\OVELIN\\OVELIN.EXE"});
+    app_ = std::make_unique<OvelinApp>(Platform{*fs_, *dde_, clock_,
+                                                ui::Services{*dialogs_, clipboard_, sounds_, loop_},
+                                                fs_->WindowsDirectory(), "C:\\OVELIN\\OVELIN.EXE"});
     app_->CreateWindows();
     qt::RegisterAppPictures();
     renderer_ = std::make_unique<qt::Renderer>();
@@ -145,9 +145,7 @@ class ProgramRoadTest : public ::testing::Test {
   }
   Lines BrowserRecord() const { return ReadLines(record_); }
 
-  void LeftClick(const ui::Control& control) {
-    QTest::mouseClick(Widget(control), Qt::LeftButton);
-  }
+  void LeftClick(const ui::Control& control) { QTest::mouseClick(Widget(control), Qt::LeftButton); }
 
   // Right-clicks the toolbar's picture and picks item from its menu.
   void ToolbarMenu(const ui::MenuItem& item) {
@@ -196,8 +194,8 @@ class ProgramRoadTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([] {
       const QMimeData* data = QGuiApplication::clipboard()->mimeData();
       return data == nullptr || !data->hasText();
-    }))
-        << "the robot did not take " << text.toStdString();
+    })) << "the robot did not take "
+        << text.toStdString();
   }
 
   QTemporaryDir dir_;
@@ -292,9 +290,9 @@ TEST_F(ProgramRoadTest, FromASearchToRebuiltPagesAndFromTheClipboardToTheUrlList
   // the cached image files and its relative links made absolute.
   const QString output = HostPath("C:\\NETSCAPE\\CACHE\\OVELIN$$.htm");
   ASSERT_FALSE(output.isEmpty()) << "no OVELIN$$.htm beside the cache";
-  const std::optional<std::string> opened = standin::HostUrl(
-      standin::UrlFromItem(output_url),
-      [this](std::string_view dos_path) { return fs_->HostPath(dos_path); });
+  const std::optional<std::string> opened =
+      standin::HostUrl(standin::UrlFromItem(output_url),
+                       [this](std::string_view dos_path) { return fs_->HostPath(dos_path); });
   ASSERT_TRUE(opened.has_value());
   EXPECT_EQ(*opened, QUrl::fromLocalFile(output).toEncoded().toStdString());
   const std::string page = ReadHostFile(output);
@@ -302,8 +300,7 @@ TEST_F(ProgramRoadTest, FromASearchToRebuiltPagesAndFromTheClipboardToTheUrlList
   EXPECT_NE(page.find("SRC=\"" + logo.name + "\""), std::string::npos) << page;
   EXPECT_NE(page.find("BACKGROUND=\"" + paper.name + "\""), std::string::npos) << page;
   EXPECT_EQ(page.find("images/logo.gif"), std::string::npos) << page;
-  EXPECT_NE(page.find("HREF=\"http://www.harbourview.com/rooms.html\""), std::string::npos)
-      << page;
+  EXPECT_NE(page.find("HREF=\"http://www.harbourview.com/rooms.html\""), std::string::npos) << page;
   // The image links window keeps the run's images, each found in the cache.
   bool logo_listed = false;
   for (int i = 0; i < app_->Progress->List.Count(); ++i) {
@@ -317,8 +314,7 @@ TEST_F(ProgramRoadTest, FromASearchToRebuiltPagesAndFromTheClipboardToTheUrlList
   // previous button the one before the selection (the same, right after).
   const SampleDocument& next = *listed[home_row + 1];
   const bool next_is_text = next.name.ends_with(".TXT");
-  const std::string next_url =
-      next_is_text ? "file:///c|/netscape/cache/OVELIN$$.txt" : output_url;
+  const std::string next_url = next_is_text ? "file:///c|/netscape/cache/OVELIN$$.txt" : output_url;
   LeftClick(app_->Bar1->RightBtn);
   ASSERT_TRUE(WaitFor([&] { return BrowserRecord().size() >= 4; }));
   EXPECT_EQ(app_->settings.LastViewedIndex, home_row + 1);
@@ -334,8 +330,8 @@ TEST_F(ProgramRoadTest, FromASearchToRebuiltPagesAndFromTheClipboardToTheUrlList
   LeftClick(app_->Bar1->LeftBtn);
   ASSERT_TRUE(WaitFor([&] { return BrowserRecord().size() >= 6; }));
   EXPECT_EQ(app_->settings.LastViewedIndex, home_row + 1);
-  EXPECT_EQ(BrowserRecord(), ShownInBrowser(output_url) + ShownInBrowser(next_url) +
-                                 ShownInBrowser(next_url));
+  EXPECT_EQ(BrowserRecord(),
+            ShownInBrowser(output_url) + ShownInBrowser(next_url) + ShownInBrowser(next_url));
 
   // The second road. A URL on the clipboard makes "Clipboard URL" offer
   // itself; its dialog holds the "Automatically" box for the robot.
@@ -374,8 +370,7 @@ TEST_F(ProgramRoadTest, FromASearchToRebuiltPagesAndFromTheClipboardToTheUrlList
   LeftClick(app_->Bar1->PURLBtn);
   ASSERT_TRUE(WaitFor([&] { return BrowserRecord().size() >= 12; }));
   EXPECT_EQ(BrowserRecord(), ShownInBrowser(output_url) + ShownInBrowser(next_url) +
-                                 ShownInBrowser(next_url) +
-                                 ShownInBrowser(urls[0].toStdString()) +
+                                 ShownInBrowser(next_url) + ShownInBrowser(urls[0].toStdString()) +
                                  ShownInBrowser(urls[1].toStdString()) +
                                  ShownInBrowser(urls[1].toStdString()));
   EXPECT_EQ(app_->Gather->Items(),

@@ -171,9 +171,8 @@ TEST_F(ProgramStartTest, TheSampleRootsLauncherReachesTheDesktopsBrowser) {
 
   EXPECT_TRUE(ui.dialogs.messages.empty());
   EXPECT_TRUE(WaitFor([&] { return !ReadLines(opened).empty(); }));
-  EXPECT_EQ(ReadLines(opened),
-            std::vector<std::string>{"file://" + root_.toStdString() +
-                                     "/drive_c/NETSCAPE/NETSCAPE.INI"});
+  EXPECT_EQ(ReadLines(opened), std::vector<std::string>{"file://" + root_.toStdString() +
+                                                        "/drive_c/NETSCAPE/NETSCAPE.INI"});
   EndStandin();
 }
 

@@ -80,9 +80,10 @@ QImage ToolbarWithMenu(QWidget* toolbar, QMenu* menu) {
   const QSize bar = toolbar->size();
   const QSize open = menu->size();
   const int gap = 6;
-  QImage image(QSize(std::max(bar.width(), 40 + open.width()) + 2, bar.height() + gap + open.height() + 2) *
-                   kScale,
-               QImage::Format_RGB32);
+  QImage image(
+      QSize(std::max(bar.width(), 40 + open.width()) + 2, bar.height() + gap + open.height() + 2) *
+          kScale,
+      QImage::Format_RGB32);
   image.setDevicePixelRatio(kScale);
   image.fill(QColor(0xd8, 0xdc, 0xe2));
   {
@@ -166,9 +167,9 @@ int main(int argc, char** argv) {
     app.Progress->Hide();
 
     // The URL list, filled by the clipboard robot and stepped into.
-    for (const char* url : {"http://www.harbourview.com/rooms.html",
-                            "http://www.ferrylines.com/timetable.htm",
-                            "ftp://ftp.harbourview.com/pub/brochure.txt"}) {
+    for (const char* url :
+         {"http://www.harbourview.com/rooms.html", "http://www.ferrylines.com/timetable.htm",
+          "ftp://ftp.harbourview.com/pub/brochure.txt"}) {
       app.Gather->AppendItem(std::string(" ") + url);
     }
     app.Gather->GatherL.SetItemIndex(0);

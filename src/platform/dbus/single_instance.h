@@ -25,10 +25,10 @@ class SingleInstance : public QObject {
   ~SingleInstance() override;
 
   enum class ClaimResult {
-    kFirst,       // this program now owns the name: it is the one that runs
-    kActivated,   // another owns it and has been asked to come to the front
-    kNoAnswer,    // another owns it but did not answer (*error says why)
-    kNoBus,       // no session bus: every start runs on its own
+    kFirst,      // this program now owns the name: it is the one that runs
+    kActivated,  // another owns it and has been asked to come to the front
+    kNoAnswer,   // another owns it but did not answer (*error says why)
+    kNoBus,      // no session bus: every start runs on its own
   };
   // Takes the name, or asks its owner to come to the front. Waits at most
   // timeout_ms for that owner's answer.
