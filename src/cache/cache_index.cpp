@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "cache/text_search.h"
+
 namespace ovelin {
 
 namespace {
@@ -64,23 +66,32 @@ ScanResult ScanBlocks(FileHandle& file, std::string_view pattern, const BlockSca
   std::size_t filled = 0;
   std::size_t search_at = 0;
   const std::size_t carry = pattern.empty() ? 0 : pattern.size() - 1;
+  std::size_t limit = scan.first_read != 0 ? std::min(scan.first_read, window_size) : window_size;
   for (;;) {
     std::size_t got = 0;
-    const Status status = ReadFully(file, window + filled, window_size - filled, &got);
-    if (scan.fold_case) LowerCaseInPlace(window + filled, got);
+    const std::size_t wanted = limit - filled;
+    const Status status = ReadFully(file, window + filled, wanted, &got);
     filled += got;
-    while (const char* at = Search(window + search_at, filled - search_at, pattern)) {
+    const bool ended = status.ok() && got < wanted;
+    while (const char* at =
+               FindText(window + search_at, filled - search_at, pattern, scan.fold_case)) {
       const std::int64_t offset = window_start + (at - window);
       std::int64_t block_start = 0;
       if (FirstBlockHolding(offset, pattern.size(), scan, &block_start)) {
-        *match = {block_start, offset};
+        *match = {block_start, offset, at, static_cast<std::size_t>(window + filled - at), ended};
         return ScanResult::kFound;
       }
       search_at = static_cast<std::size_t>(at - window) + 1;
     }
     if (!status.ok()) return ScanResult::kReadFailed;
-    if (filled < window_size) return ScanResult::kNotFound;
+    if (ended) return ScanResult::kNotFound;
     const std::size_t keep_from = std::max(search_at, filled - std::min(filled, carry));
+    if (filled < window_size) {
+      // The short first read: read on into the rest of the window.
+      limit = window_size;
+      search_at = keep_from;
+      continue;
+    }
     std::memmove(window, window + keep_from, filled - keep_from);
     window_start += static_cast<std::int64_t>(keep_from);
     filled -= keep_from;

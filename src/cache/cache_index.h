@@ -37,6 +37,10 @@ struct BlockScan {
   // Fold A-Z of the file's bytes to a-z before they are searched (the
   // pattern is then given in lower case).
   bool fold_case = false;
+  // When not 0, the first read asks for only this many bytes, for a pattern
+  // expected near the start of the file; the reading goes on as usual when
+  // they do not hold it.
+  std::size_t first_read = 0;
 };
 
 // Where the block-by-block reading finds the pattern: the start of the first
@@ -45,6 +49,12 @@ struct BlockScan {
 struct BlockMatch {
   std::int64_t block_start = 0;
   std::int64_t offset = 0;
+  // The file's bytes from the occurrence on, as far as they were read into
+  // the window (they stay there until the window is used again); ended when
+  // the file ends right after them.
+  const char* bytes = nullptr;
+  std::size_t available = 0;
+  bool ended = false;
 };
 
 enum class ScanResult { kFound, kNotFound, kReadFailed };

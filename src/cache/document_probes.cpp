@@ -22,6 +22,12 @@ constexpr std::size_t kMinimumOverlap = 15;
 
 bool DocumentProbes::FileContainsText(std::string_view path, std::string_view text,
                                       bool case_sensitive) {
+  BlockMatch match;
+  return Probe(path, text, case_sensitive, 0, &match);
+}
+
+bool DocumentProbes::Probe(std::string_view path, std::string_view text, bool case_sensitive,
+                           std::size_t first_read, BlockMatch* found) {
   LastMatchOffset = 0;
   match_offset_ = 0;
   const ShortString pattern = case_sensitive ? ShortString(text) : LowerCase(text);
@@ -34,7 +40,7 @@ bool DocumentProbes::FileContainsText(std::string_view path, std::string_view te
   if (fs_.OpenRead(path, &file).ok()) {
     const std::size_t overlap =
         pattern.size() > kMinimumOverlap ? pattern.size() - 1 : kMinimumOverlap;
-    const BlockScan scan{kBlockSize, overlap, !case_sensitive};
+    const BlockScan scan{kBlockSize, overlap, !case_sensitive, first_read};
     result = ScanBlocks(*file, pattern, scan, window_.data(), window_.size(), &match);
     file->Close();
   }
@@ -45,24 +51,32 @@ bool DocumentProbes::FileContainsText(std::string_view path, std::string_view te
   if (result == ScanResult::kNotFound) return false;
   match_offset_ = match.offset;
   LastMatchOffset = static_cast<std::int32_t>(match.offset);
+  *found = match;
   return true;
 }
 
 ShortString DocumentProbes::DocumentTitle(std::string_view path) {
   ShortString title = "?";
-  if (FileContainsText(path, kTitleTag, false)) {
+  BlockMatch match;
+  if (Probe(path, kTitleTag, false, kTitleFirstRead, &match)) {
     std::array<char, kTitleRead> head;
     std::size_t got = 0;
+    bool read = false;
     std::unique_ptr<FileHandle> file;
-    if (fs_.OpenRead(path, &file).ok()) {
-      const bool read =
+    if (match.available >= head.size() || match.ended) {
+      // The probe has read the bytes after the tag already.
+      got = std::min(match.available, head.size());
+      std::memcpy(head.data(), match.bytes, got);
+      read = true;
+    } else if (fs_.OpenRead(path, &file).ok()) {
+      read =
           file->Seek(match_offset_).ok() && ReadFully(*file, head.data(), head.size(), &got).ok();
       file->Close();
-      if (read && got > 0) {
-        const std::size_t start = std::min(got, kTitleTagLength);
-        const auto* end = std::find(head.data() + start, head.data() + got, '\0');
-        title = std::string_view(head.data() + start, end);
-      }
+    }
+    if (read && got > 0) {
+      const std::size_t start = std::min(got, kTitleTagLength);
+      const auto* end = std::find(head.data() + start, head.data() + got, '\0');
+      title = std::string_view(head.data() + start, end);
     }
   }
 

@@ -15,6 +15,8 @@
 
 namespace ovelin {
 
+struct BlockMatch;
+
 // Shows a message to the user (a modal message box in the program, stderr in
 // the command-line tool). Text is CP1252.
 using MessageSink = std::function<void(std::string_view text)>;
@@ -42,6 +44,13 @@ class DocumentProbes {
   static constexpr std::size_t kBlockSize = 8192;
   static constexpr std::size_t kWindowSize = 64 * 1024;
   static constexpr std::size_t kTitleRead = 512;
+  // The title tag nearly always stands in a document's first bytes.
+  static constexpr std::size_t kTitleFirstRead = 4096;
+
+  // FileContainsText, reading first_read bytes first (0: a whole window);
+  // *match tells where the text was found.
+  bool Probe(std::string_view path, std::string_view text, bool case_sensitive,
+             std::size_t first_read, BlockMatch* match);
 
   DosFileSystem& fs_;
   MessageSink show_message_;

@@ -13,7 +13,26 @@ class TSrch : public ui::Form {
  public:
   explicit TSrch(OvelinApp& app);
 
+  // Sets the date boxes to "this morning" and "now", the directory to the
+  // cache directory of the Options dialog, and the text field's hint.
   void FormCreate();
+  // Applies the caption rule to OKBtn: "List All Documents", "List Recent
+  // Documents" when Since is not "0000.00.00 00:00", "List Matching
+  // Documents" when a text is given; the last that applies wins. Also the
+  // change handler of STxt.
+  void FormShow();
+  // Converts the Since presets that need no OK, then applies the caption
+  // rule.
+  void FDateC1Change();
+  // Lets the user pick the directory with the platform's dialog.
+  void DBrowseClick();
+  // Enter runs OKBtnClick once; the key is then spent.
+  void STxtKeyPress(char& key);
+  // Converts the presets of both boxes, hides the dialog, shows the found
+  // window, runs the listing, and sets FoundListActive from its result.
+  void OKBtnClick();
+  // Hides the dialog; nothing else changes.
+  void CancelBtnClick();
 
   ui::Bevel Bevel2{*this, "Bevel2", {8, 4, 413, 61}};
   ui::Label Label2{*this, "Label2", {14, 15, 60, 16}, "Directory:"};

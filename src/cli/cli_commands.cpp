@@ -6,6 +6,7 @@
 #include "app/settings_loader.h"
 #include "cache/cache_index.h"
 #include "cache/document_probes.h"
+#include "cli/list_command.h"
 #include "cli/rebuild_command.h"
 #include "platform/root.h"
 #include "platform/text.h"
@@ -87,12 +88,21 @@ int HelpCommand(Context& context, std::span<const std::string>) {
   return kExitOk;
 }
 
+int ListWithSystemClock(Context& context, std::span<const std::string> arguments) {
+  const SystemClock clock;
+  return ListCommand(context, arguments, clock);
+}
+
 constexpr Command kCommands[] = {
     {"file-of", "URL", "print CacheFileForUrl of URL (one line)", 1, FileOfCommand},
     {"url-of", "NAME", "print UrlForCacheFile of NAME (one line)", 1, UrlOfCommand},
     {"contains", "[--case] FILE TEXT",
      "print LastMatchOffset and exit 0 when FILE holds TEXT, exit 1 when not", -1, ContainsCommand},
     {"title", "FILE", "print DocumentTitle of FILE", 1, TitleCommand},
+    {"list", "[--dir DIR] [--since S] [--before B] [--text T] [--case]",
+     "print the found-list lines oldest first, the panel texts on standard error; exit 1 "
+     "when none",
+     -1, ListWithSystemClock},
     {"rebuild", "DOC -o OUT [--url URL] [--link-local] [--no-convert-links]",
      "rebuild DOC into OUT beside copies of its images; print the image links", -1, RebuildCommand},
     {"help", "", "print this help (also --help)", 0, HelpCommand},

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -220,16 +221,43 @@ class HostFileHandle : public FileHandle {
   int fd_;
 };
 
+}  // namespace
+
+// The open folders of directory searches, by the DOS text of the folder as
+// the search's pattern gave it ("c:\netscape\cache\").
+struct HostDosFileSystem::OpenFolders {
+  struct Folder {
+    std::string text;
+    int fd;
+  };
+  std::vector<Folder> folders;
+
+  // Descriptors are unique among open folders.
+  void Leave(int fd) {
+    std::erase_if(folders, [fd](const Folder& folder) { return folder.fd == fd; });
+  }
+  // The descriptor of an open folder named exactly text; -1 when none.
+  int Find(std::string_view text) const {
+    for (const Folder& folder : folders) {
+      if (folder.text == text) return folder.fd;
+    }
+    return -1;
+  }
+};
+
+namespace {
+
 class HostDirSearch : public DirSearch {
  public:
-  HostDirSearch(DIR* folder, std::string_view pattern, std::uint8_t mask)
+  // on_close runs once, when the search closes its folder.
+  HostDirSearch(DIR* folder, std::string_view pattern, std::uint8_t mask,
+                std::function<void()> on_close)
       : folder_(folder),
         pattern_(pattern),
         match_all_(pattern == "*.*" || pattern == "*"),
-        mask_(mask) {}
-  ~HostDirSearch() override {
-    if (folder_ != nullptr) closedir(folder_);
-  }
+        mask_(mask),
+        on_close_(std::move(on_close)) {}
+  ~HostDirSearch() override { CloseFolder(); }
   HostDirSearch(const HostDirSearch&) = delete;
   HostDirSearch& operator=(const HostDirSearch&) = delete;
 
@@ -261,16 +289,23 @@ class HostDirSearch : public DirSearch {
       entry->time = LocalTime(st.st_mtim.tv_sec);
       return true;
     }
-    closedir(folder_);
-    folder_ = nullptr;
+    CloseFolder();
     return false;
   }
 
  private:
+  void CloseFolder() {
+    if (folder_ == nullptr) return;
+    on_close_();
+    closedir(folder_);
+    folder_ = nullptr;
+  }
+
   DIR* folder_;
   std::string pattern_;
   bool match_all_;
   std::uint8_t mask_;
+  std::function<void()> on_close_;
 };
 
 // mkdir -p: every missing folder of an absolute path.
@@ -293,7 +328,8 @@ struct HostDosFileSystem::Resolved {
   std::string path;  // the host path when status is ok
 };
 
-HostDosFileSystem::HostDosFileSystem(std::string root) : root_(std::move(root)) {
+HostDosFileSystem::HostDosFileSystem(std::string root)
+    : root_(std::move(root)), open_folders_(std::make_shared<OpenFolders>()) {
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
 }
 
@@ -461,18 +497,45 @@ Status HostDosFileSystem::FileSize(std::string_view path, std::int64_t* size) {
   return Status::Ok();
 }
 
-Status HostDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) {
-  const Resolved resolved = Resolve(path, false);
-  if (!resolved.status.ok()) return resolved.status;
+namespace {
+
+// Opens a regular file for reading, by its name in the folder at (AT_FDCWD
+// for a full path); -1 with errno set otherwise.
+int OpenRegularFile(int at, const char* host_path) {
   // Non-blocking, so that a FIFO in a cache folder cannot hang the open; it
   // changes nothing for the regular files that are let through.
-  const int fd = ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return StatusFromErrno(errno);
+  const int fd = ::openat(at, host_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return StatusFromErrno(EACCES);
+    errno = EACCES;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+Status HostDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) {
+  // A listing opens each file its search reported, by the folder text of the
+  // search and the name as reported: the open folder finds it with one look
+  // instead of a walk of every folder above it for each of 100,000 files.
+  if (const std::size_t cut = path.find_last_of("\\/"); cut != std::string_view::npos) {
+    const std::string name(path.substr(cut + 1));
+    const int folder = open_folders_->Find(path.substr(0, cut + 1));
+    if (folder >= 0 && !name.empty() && name != "." && name != ".." &&
+        name.find('\0') == std::string::npos) {
+      if (const int fd = OpenRegularFile(folder, name.c_str()); fd >= 0) {
+        *file = std::make_unique<HostFileHandle>(fd);
+        return Status::Ok();
+      }
+    }
+  }
+  const Resolved resolved = Resolve(path, false);
+  if (!resolved.status.ok()) return resolved.status;
+  const int fd = OpenRegularFile(AT_FDCWD, resolved.path.c_str());
+  if (fd < 0) return StatusFromErrno(errno);
   *file = std::make_unique<HostFileHandle>(fd);
   return Status::Ok();
 }
@@ -536,7 +599,13 @@ std::unique_ptr<DirSearch> HostDosFileSystem::FindFiles(std::string_view pattern
   }
   const Resolved resolved = Resolve(folder, false);
   DIR* opened = resolved.status.ok() ? opendir(resolved.path.c_str()) : nullptr;
-  return std::make_unique<HostDirSearch>(opened, names, mask);
+  if (opened == nullptr) return std::make_unique<HostDirSearch>(nullptr, names, mask, [] {});
+  // The search may outlive this file system; it leaves the list it shares.
+  std::shared_ptr<OpenFolders> open_folders = open_folders_;
+  const int fd = dirfd(opened);
+  open_folders->folders.push_back({std::string(folder), fd});
+  return std::make_unique<HostDirSearch>(opened, names, mask,
+                                         [open_folders, fd] { open_folders->Leave(fd); });
 }
 
 std::optional<std::string> HostDosFileSystem::HostPath(std::string_view path) {

@@ -70,7 +70,11 @@ class HostDosFileSystem : public DosFileSystem {
   // patterns match with '*' and '?' without regard to ASCII case.
   bool FileExists(std::string_view path) override;
   Status FileSize(std::string_view path, std::int64_t* size) override;
-  // Only regular files open; a directory or device gives kAccessDenied.
+  // Only regular files open; a directory or device gives kAccessDenied. A
+  // file named in the folder of a directory search that is still open, by
+  // the same text as the search's pattern (the listing's case), is opened
+  // through that open folder: the file the search reported, found without
+  // walking the path again; any failure there takes the walk.
   Status OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) override;
   Status CreateTruncate(std::string_view path, std::unique_ptr<FileHandle>* file) override;
   Status CreateNew(std::string_view path, std::unique_ptr<FileHandle>* file) override;
@@ -93,6 +97,10 @@ class HostDosFileSystem : public DosFileSystem {
   Resolved Resolve(std::string_view path, bool for_create) const;
 
   std::string root_;
+  // The folders of the directory searches now open, shared with the searches,
+  // which leave it when they close their folder.
+  struct OpenFolders;
+  std::shared_ptr<OpenFolders> open_folders_;
 };
 
 }  // namespace ovelin

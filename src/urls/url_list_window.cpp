@@ -1,13 +1,27 @@
 #include "urls/url_list_window.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/ovelin_app.h"
 #include "app/toolbar.h"
 #include "platform/status.h"
+#include "urls/clip_url_dialog.h"
 #include "urls/url_list_file.h"
 
 namespace ovelin {
+
+namespace {
+
+// Where the toolbar's clipboard picture stands when the robot's blink shows
+// it: in the toolbar's visible row.
+constexpr int kClipImageShownTop = 0;
+
+ShortString Unvisited(std::string_view url) {
+  return ShortString(std::string_view(&kUnvisitedMark, 1)) + url;
+}
+
+}  // namespace
 
 TGather::TGather(OvelinApp& app) : ui::Form(app.ui, "Gather", {56, 111, 534, 294}), app_(app) {
   SetCaption("Gather URLs");
@@ -30,9 +44,11 @@ TGather::TGather(OvelinApp& app) : ui::Form(app.ui, "Gather", {56, 111, 534, 294
   Copy1.OnClick = [this] { Copy1Click(); };
   Delete1.OnClick = [this] { Delete1Click(); };
   Clear1.OnClick = [this] { Clear1Click(); };
+  Paste1.OnClick = [this] { Paste1Click(); };
   RetrieveURL1.OnClick = [this] { GWWWClick(); };
   CheckURL2.OnClick = [this] { CheckURL2Click(); };
   UncheckURL1.OnClick = [this] { UncheckURL1Click(); };
+  TimerG.OnTimer = [this] { TimerClip(); };
 }
 
 void TGather::FormCreate() {
@@ -131,6 +147,57 @@ void TGather::Delete1Click() {
 
 void TGather::Clear1Click() { GatherL.Clear(); }
 
+void TGather::Paste1Click() {
+  ui::Clipboard& clipboard = app_.ui.services().clipboard;
+  if (!clipboard.HasText()) return;
+  const ShortString url = CutUrlText(ShortString(clipboard.Text()));
+  if (url.empty() || !IsAcceptedUrl(url)) return;
+  if (GatherL.item_index() < 0) GatherL.SetItemIndex(0);
+  // The selection stays on the item it was on, so URLs pasted one after
+  // another stand in the order they were pasted, before that item.
+  InsertItem(std::max(GatherL.item_index(), 0), Unvisited(url));
+}
+
+void TGather::TimerClip() {
+  ui::Image& picture = app_.Bar1->ClipImage;
+  if (++BlinkCount > 4) BlinkCount = 0;
+  if (picture.top() == kClipImageShownTop) {
+    picture.SetTop(TBar1::kHiddenClipTop);
+  } else if (BlinkCount == 0) {
+    picture.SetTop(kClipImageShownTop);
+  }
+
+  ui::Clipboard& clipboard = app_.ui.services().clipboard;
+  if (!clipboard.HasText()) return;
+
+  // No tick may start while this one works, whatever the work lets run.
+  TimerG.SetEnabled(false);
+  // Whatever happens, the text is gone and the robot goes on: a text left
+  // behind would raise the same error again on every tick.
+  const auto finish = [&] {
+    clipboard.Clear();
+    TimerG.SetEnabled(true);
+  };
+  try {
+    const ShortString url = CutUrlText(ShortString(clipboard.Text()));
+    TClipURL& dialog = *app_.ClipURL;
+    if (!dialog.AutoClip.checked()) {
+      // The dialog reads the clipboard itself; when it is open already it
+      // only comes to the front, and this text is lost.
+      dialog.Show();
+    } else if (url.empty() || !IsAcceptedUrl(url) || IsUrlListed(url)) {
+      app_.ui.services().sounds.Question();
+    } else {
+      AppendItem(Unvisited(url));
+      app_.ui.services().sounds.Beep();
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}
+
 void TGather::OpenFile1Click() {
   ShortString path;
   if (!app_.ui.services().dialogs.OpenFile(OpenDialog1, &path)) return;
@@ -181,7 +248,7 @@ void TGather::WriteListFile(const ShortString& path) {
 bool TGather::IsUrlListed(std::string_view url) const {
   // Built as short strings, cut as the appended item was, so that a URL of
   // 255 characters still finds its own item.
-  const ShortString unvisited = ShortString(std::string_view(&kUnvisitedMark, 1)) + url;
+  const ShortString unvisited = Unvisited(url);
   const ShortString visited = ShortString(std::string_view(&kVisitedMark, 1)) + url;
   return GatherL.IndexOfIgnoreCase(unvisited) >= 0 || GatherL.IndexOfIgnoreCase(visited) >= 0;
 }

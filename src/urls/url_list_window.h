@@ -50,6 +50,21 @@ class TGather : public ui::Form {
   // Any close of the window: stops the clipboard robot as the toolbar does.
   void FormClose(CloseAction& action);
 
+  // Paste: inserts the clipboard's URL (cut at its first blank or CR),
+  // marked unvisited, before the selected item (the first when none is
+  // selected). Texts that are no accepted URL are ignored; no duplicate
+  // test, no sound, the clipboard stays. The selection stays on its item.
+  void Paste1Click();
+
+  // One tick of the clipboard robot (TimerG). Blinks the toolbar's
+  // clipboard picture; when the clipboard holds text, takes it with the
+  // timer stopped: with "Automatically" checked a new accepted URL is
+  // appended (accept sound) and anything else refused (refuse sound),
+  // otherwise the clipboard URL dialog is shown. The clipboard is emptied
+  // and the timer started again, also when the tick ends in an error (a
+  // full list), which is then raised.
+  void TimerClip();
+
   // Writes the whole list to path; raises "Cannot create file <path>" when it
   // cannot. The old file is replaced at once or not at all.
   void WriteListFile(const ShortString& path);

@@ -136,17 +136,31 @@ TEST_F(ToolbarTest, CacheRowFollowsWhetherTheLastListingFoundDocuments) {
 
   // After a listing that found documents the window and the picture bring
   // the list up, and the arrows step through it instead of searching.
-  app.Srch->Hide();
-  s().FoundListActive = true;
+  dde.answers = true;
+  fs.AddDirectory("C:\\CACHE");
+  fs.AddFile("C:\\CACHE\\M0A.HTM", "<title>A", {1996, 5, 14, 9, 0, 0});
+  fs.AddFile("C:\\CACHE\\M0B.HTM", "<title>B", {1996, 5, 14, 9, 1, 0});
+  app.Srch->Dir.SetText("C:\\CACHE");
+  app.Srch->FDateC1.SetText("0000.00.00 00:00");
+  app.Srch->TDate.SetText("9999.12.31 23:59");
+  app.Srch->OKBtn.Click();
+  ASSERT_TRUE(s().FoundListActive);
+  ASSERT_FALSE(app.Srch->visible());
   for (ui::Control* control : std::initializer_list<ui::Control*>{&bar(), &bar().Image1}) {
     app.Found->Hide();
     control->Click();
     EXPECT_TRUE(app.Found->visible()) << control->name();
   }
+  app.Found->FoundL.SetItemIndex(0);
   app.Found->Hide();
   bar().LeftBtn.Click();
   EXPECT_TRUE(app.Found->visible()) << "nothing before the first line: the list comes up";
+  EXPECT_TRUE(BrowserRequests().empty());
   bar().RightBtn.Click();
+  EXPECT_EQ(s().CurrentDocument, "c:\\cache\\m0a.htm");
+  EXPECT_EQ(BrowserRequests(),
+            std::vector<std::string>{"request file:///c|/cache/OVELIN$$.htm,,-1,1,,,"});
+  EXPECT_FALSE(app.Found->visible());
   EXPECT_FALSE(app.Srch->visible());
 }
 

@@ -167,13 +167,20 @@ TEST_F(DocumentProbesTest, AnUnreadableDocumentHasTheTitleQuestionMark) {
   EXPECT_EQ(probes.DocumentTitle(kPath), "?");
   EXPECT_EQ(messages.size(), 1u);
 
-  // The title's own read failing shows nothing.
+  // The title's own read failing shows nothing. (It reads again only when
+  // the probe has not already read the 512 bytes after the tag.)
   messages.clear();
-  SetFile("<title>Hidden</title>");
+  SetFileWith(2 * kBlock, 4000, "<title>Hidden</title>");
   fs.fail_seek.insert(MemoryDosFileSystem::Key(kPath));
   EXPECT_EQ(probes.DocumentTitle(kPath), "?");
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(fs.open_handles, 0);
+  fs.fail_seek.clear();
+  EXPECT_EQ(probes.DocumentTitle(kPath), "Hidden");
+
+  SetFileWith(2 * kBlock, 100, "<title>Near the start</title>");
+  fs.fail_seek.insert(MemoryDosFileSystem::Key(kPath));
+  EXPECT_EQ(probes.DocumentTitle(kPath), "Near the start");
 }
 
 }  // namespace

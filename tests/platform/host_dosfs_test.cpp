@@ -277,6 +277,43 @@ TEST_F(HostDosFsTest, OpenAndSizeTakeOnlyRegularFiles) {
   EXPECT_EQ(std::string(tail, got), "end");
 }
 
+TEST_F(HostDosFsTest, OpensDuringASearchOfTheFolderFindWhatTheWalkFinds) {
+  root.Put("drive_c/Netscape/Cache/M0ABC.HTM", "upper");
+  root.Put("drive_c/Netscape/Cache/m0abc.htm", "lower");
+  root.Put("drive_c/Netscape/Cache/SUB/x", "");
+  ASSERT_EQ(mkfifo((root / "drive_c/Netscape/Cache/PIPE").c_str(), 0600), 0);
+  const std::string dir = "c:\\netscape\\cache\\";
+  const std::string paths[] = {dir + "M0ABC.HTM", dir + "m0abc.htm",
+                               dir + "M0Abc.htm", dir + "PIPE",
+                               dir + "SUB",       dir + "NONE",
+                               dir + "..",        dir + ".",
+                               dir + "SUB\\x",    dir + std::string("M0ABC.HTM\0x", 11)};
+  std::vector<std::string> walked;
+  for (const std::string& path : paths) walked.push_back(Read(path));
+  ASSERT_EQ(walked[0], "upper");
+  ASSERT_EQ(walked[2], "upper");
+
+  auto search = dos.FindFiles(dir + "*.*", 0);
+  DirEntry entry;
+  ASSERT_TRUE(search->Next(&entry));
+  for (std::size_t i = 0; i < std::size(paths); ++i) {
+    EXPECT_EQ(Read(paths[i]), walked[i]) << paths[i];
+  }
+  // A folder renamed under an open search still gives the search's files.
+  fs::rename(root / "drive_c/Netscape", root / "drive_c/Moved");
+  EXPECT_EQ(Read(dir + "M0ABC.HTM"), "upper");
+  while (search->Next(&entry)) {
+  }
+  EXPECT_EQ(Read(dir + "M0ABC.HTM"), "<File not found>");
+
+  // A search may outlive its file system.
+  auto fs_gone = std::make_unique<HostDosFileSystem>(root.path());
+  auto left = fs_gone->FindFiles("C:\\MOVED\\CACHE\\*.*", 0);
+  fs_gone.reset();
+  EXPECT_TRUE(left->Next(&entry));
+  left.reset();
+}
+
 TEST_F(HostDosFsTest, FullDiskGivesNoSpace) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   std::unique_ptr<FileHandle> file;

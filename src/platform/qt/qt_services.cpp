@@ -1,5 +1,7 @@
 #include "platform/qt/qt_services.h"
 
+#include <canberra.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
@@ -9,6 +11,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <memory>
+#include <utility>
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/renderer.h"
@@ -200,9 +204,76 @@ void Clipboard::SetText(std::string_view text) {
 
 void Clipboard::Clear() { QGuiApplication::clipboard()->clear(); }
 
-void Sounds::Beep() { QApplication::beep(); }
+namespace {
 
-void Sounds::Question() { QApplication::beep(); }
+class CanberraContext {
+ public:
+  CanberraContext() = default;
+  CanberraContext(const CanberraContext&) = delete;
+  CanberraContext& operator=(const CanberraContext&) = delete;
+  ~CanberraContext() {
+    if (context_ != nullptr) ca_context_destroy(context_);
+  }
+
+  EventSoundResult Play(const char* event_id) {
+    if (!Open()) return EventSoundResult::kFailed;
+    const int result = ca_context_play(context_, 0, CA_PROP_EVENT_ID, event_id, nullptr);
+    if (result == CA_SUCCESS) return EventSoundResult::kPlayed;
+    if (result == CA_ERROR_NOTFOUND) return EventSoundResult::kNotInTheme;
+    return EventSoundResult::kFailed;
+  }
+
+ private:
+  bool Open() {
+    if (opened_) return true;
+    if (context_ == nullptr) {
+      if (ca_context_create(&context_) != CA_SUCCESS) {
+        context_ = nullptr;
+        return false;
+      }
+      ca_context_change_props(context_, CA_PROP_APPLICATION_NAME, "Ovelin", CA_PROP_APPLICATION_ID,
+                              "ovelin", nullptr);
+    }
+    opened_ = ca_context_open(context_) == CA_SUCCESS;
+    return opened_;
+  }
+
+  ca_context* context_ = nullptr;
+  bool opened_ = false;
+};
+
+}  // namespace
+
+EventSoundPlayer CanberraPlayer() {
+  auto context = std::make_shared<CanberraContext>();
+  return [context](const char* event_id) { return context->Play(event_id); };
+}
+
+Sounds::Sounds() : Sounds(CanberraPlayer(), [] { QApplication::beep(); }) {}
+
+Sounds::Sounds(EventSoundPlayer play, std::function<void()> beep)
+    : play_(std::move(play)), beep_(std::move(beep)) {}
+
+void Sounds::PlayFirstOf(std::initializer_list<const char*> event_ids) {
+  for (const char* event_id : event_ids) {
+    switch (play_(event_id)) {
+      case EventSoundResult::kPlayed:
+        return;
+      case EventSoundResult::kNotInTheme:
+        continue;
+      case EventSoundResult::kFailed:
+        beep_();
+        return;
+    }
+  }
+  beep_();
+}
+
+void Sounds::Beep() { PlayFirstOf({"bell-window-system", "bell"}); }
+
+// "window-question" is the freedesktop theme's own name for the sound of a
+// window that asks.
+void Sounds::Question() { PlayFirstOf({"dialog-question", "window-question"}); }
 
 // ---- MessageLoop --------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,7 +55,8 @@ class Dialogs : public ui::Dialogs {
   PathConverters paths_;
 };
 
-// The system clipboard, text only.
+// The system clipboard, text only. Where the desktop also has a primary
+// selection, that is left alone: text merely selected was never copied.
 class Clipboard : public ui::Clipboard {
  public:
   bool HasText() override;
@@ -63,10 +65,40 @@ class Clipboard : public ui::Clipboard {
   void Clear() override;
 };
 
+// How playing one event sound of the desktop's sound theme went.
+enum class EventSoundResult {
+  kPlayed,
+  kNotInTheme,  // the theme has no sound of that name; another name may do
+  kFailed,      // no sound service, or it refused: no name will do
+};
+
+// Plays the sound theme's event sound of the given name
+// ("bell-window-system").
+using EventSoundPlayer = std::function<EventSoundResult(const char* event_id)>;
+
+// The freedesktop sound theme through libcanberra. The player holds one
+// context for its life, connected on first use and again after a failure,
+// so a sound service that starts later is found.
+EventSoundPlayer CanberraPlayer();
+
+// The accept sound is the theme's bell, the refuse sound its question
+// dialog's sound. Where the theme has neither name, or no sound service
+// runs, the plain beep of the window system sounds instead.
 class Sounds : public ui::Sounds {
  public:
+  Sounds();
+  // For tests: the player and the beep to use.
+  Sounds(EventSoundPlayer play, std::function<void()> beep);
+
   void Beep() override;
   void Question() override;
+
+ private:
+  // Plays the first of event_ids that the theme has, or beeps.
+  void PlayFirstOf(std::initializer_list<const char*> event_ids);
+
+  EventSoundPlayer play_;
+  std::function<void()> beep_;
 };
 
 class MessageLoop : public ui::MessageLoop {

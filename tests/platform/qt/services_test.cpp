@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/qt/qt_services.h"
 #include "platform/qt/qt_text.h"
@@ -208,6 +209,55 @@ TEST(QtMessageLoop, HourglassIsOneOverrideCursor) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "one normal undoes any hourglass";
   loop.SetCursor(ui::Cursor::kNormal);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(QtSounds, PlayTheThemesSoundsAndBeepWhereTheyCannot) {
+  struct Case {
+    const char* sound;
+    // The theme's answer for each name asked, in order.
+    std::vector<EventSoundResult> answers;
+    std::vector<std::string> asked;
+    bool beeped;
+  };
+  using R = EventSoundResult;
+  const Case cases[] = {
+      {"accept", {R::kPlayed}, {"bell-window-system"}, false},
+      {"accept", {R::kNotInTheme, R::kPlayed}, {"bell-window-system", "bell"}, false},
+      {"accept", {R::kNotInTheme, R::kNotInTheme}, {"bell-window-system", "bell"}, true},
+      {"accept", {R::kFailed}, {"bell-window-system"}, true},
+      {"refuse", {R::kPlayed}, {"dialog-question"}, false},
+      {"refuse", {R::kNotInTheme, R::kPlayed}, {"dialog-question", "window-question"}, false},
+      {"refuse", {R::kNotInTheme, R::kFailed}, {"dialog-question", "window-question"}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> asked;
+    bool beeped = false;
+    std::size_t next = 0;
+    Sounds sounds(
+        [&](const char* event_id) {
+          asked.emplace_back(event_id);
+          return next < c.answers.size() ? c.answers[next++] : EventSoundResult::kFailed;
+        },
+        [&] { beeped = true; });
+    if (std::string(c.sound) == "accept") {
+      sounds.Beep();
+    } else {
+      sounds.Question();
+    }
+    EXPECT_EQ(asked, c.asked) << c.sound << " " << next;
+    EXPECT_EQ(beeped, c.beeped) << c.sound << " " << next;
+  }
+}
+
+TEST(QtSounds, TheSoundThemeWorksOrFailsQuietly) {
+  // Whatever this machine has (a sound service or none), asking for the
+  // sounds neither hangs nor crashes, and a name no theme has is told apart.
+  const EventSoundPlayer play = CanberraPlayer();
+  const EventSoundResult missing = play("ovelin-no-such-sound");
+  EXPECT_NE(missing, EventSoundResult::kPlayed);
+  Sounds sounds;
+  sounds.Beep();
+  sounds.Question();
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+#include "cli/list_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cache/cache_listing.h"
+#include "cache/date_presets.h"
+#include "cache/document_probes.h"
+#include "platform/text.h"
+
+namespace ovelin::cli {
+
+namespace {
+
+struct ListArguments {
+  std::optional<std::string> dir;
+  std::string since = "creation";
+  std::string before = "now";
+  std::string text;
+  bool case_sensitive = false;
+};
+
+bool Parse(const Context& context, std::span<const std::string> arguments, ListArguments* parsed,
+           std::string* error) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (option == "--case") {
+      parsed->case_sensitive = true;
+      continue;
+    }
+    std::string* slot = option == "--since"    ? &parsed->since
+                        : option == "--before" ? &parsed->before
+                        : option == "--text"   ? &parsed->text
+                                               : nullptr;
+    if (slot == nullptr && option != "--dir") {
+      *error = "list: unknown argument " + option;
+      return false;
+    }
+    if (i + 1 == arguments.size()) {
+      *error = "list: " + option + " needs a value";
+      return false;
+    }
+    const std::string value = Input(context, arguments[++i]);
+    if (slot == nullptr) {
+      parsed->dir = value;
+    } else {
+      *slot = value;
+    }
+  }
+  return true;
+}
+
+// The listing's lines kept as they arrive and put in the found list's order
+// at the end: by byte codes, equal lines in their order of arrival.
+class PrintedListingView : public ListingView {
+ public:
+  explicit PrintedListingView(ListingFilter filter) : filter_(std::move(filter)) {}
+
+  ListingFilter Filter() override { return filter_; }
+  void AddLine(const ShortString& line) override { lines_.push_back(line.str()); }
+  int LineCount() override { return static_cast<int>(lines_.size()); }
+  void ShowFileTotals(const std::string& files, const std::string& size) override {
+    files_ = files;
+    size_ = size;
+  }
+  void ShowDocumentCount(const std::string& documents) override { documents_ = documents; }
+  void ProcessMessages() override {}
+  bool Stopped() override { return false; }
+
+  std::vector<std::string> SortedLines() {
+    std::stable_sort(lines_.begin(), lines_.end(), [](const std::string& a, const std::string& b) {
+      return CompareText(a, b) < 0;
+    });
+    return std::move(lines_);
+  }
+  std::vector<std::string> Panels() const { return {documents_, files_, size_}; }
+
+ private:
+  ListingFilter filter_;
+  std::vector<std::string> lines_;
+  std::string documents_;
+  std::string files_;
+  std::string size_;
+};
+
+ShortString ConvertedDate(std::string_view text, PresetWords words, const DosDateTime& now) {
+  return ConvertDatePreset(text, words, now).value_or(ShortString(text));
+}
+
+}  // namespace
+
+int ListCommand(Context& context, std::span<const std::string> arguments, const Clock& clock) {
+  ListArguments parsed;
+  std::string error;
+  if (!Parse(context, arguments, &parsed, &error)) {
+    PrintError(context, error);
+    return kExitUsage;
+  }
+  const DosDateTime now = clock.Now();
+  PrintedListingView view({ConvertedDate(parsed.since, PresetWords::kSinceOnOk, now),
+                           ConvertedDate(parsed.before, PresetWords::kBefore, now), parsed.text,
+                           parsed.case_sensitive});
+  DocumentProbes probes(context.fs,
+                        [&context](std::string_view message) { PrintError(context, message); });
+  CacheListing listing(context.fs, probes, view);
+  const bool any_entry =
+      listing.ListDirectory(ListingDirFor(parsed.dir.value_or(context.settings.CacheDir.str())));
+
+  const std::vector<std::string> lines = view.SortedLines();
+  for (const std::string& line : lines) PrintLine(context, line);
+  if (any_entry) {
+    // The panels as the found window shows them, without the tool's prefix.
+    for (const std::string& panel : view.Panels()) {
+      std::fprintf(context.err, "%s\n", panel.c_str());
+    }
+  }
+  return lines.empty() ? kExitNo : kExitOk;
+}
+
+}  // namespace ovelin::cli
