@@ -45,8 +45,10 @@
 
 #include "app/ovelin_app.h"
 #include "app/toolbar.h"
+#include "cache/cache_listing.h"
 #include "cache/found_window.h"
 #include "cache/sample_cache.h"
+#include "cache/search_dialog.h"
 #include "platform/dosfs.h"
 #include "platform/host_dosfs.h"
 #include "platform/temp_root.h"
@@ -352,6 +354,10 @@ class HostileCacheTest : public ::testing::Test {
     Put("M0BAD\xFF\xFE.HTM", "<title>Not UTF-8</title>");
     Put("M0CAF\xC3\x89.HTM", "<title>UTF-8 in CP1252</title>");
     Put("M0BACK\\SL.HTM", "<title>a backslash in the name</title>");
+    // Names no 8.3 disk holds: the found-list line keeps 13 characters of a
+    // name, and a blank ends the name when the line is read back.
+    Put("M0LONGERNAME0001.HTM", "<title>Long name</title>");
+    Put("M0 SPACE.HTM", "<title>Blank in the name</title>");
     Put("M0GONE00.HTM", "<title>Gone</title>");
     guarded.vanishing[CacheHost("M0GONE00.HTM")] = "<title>Gone</title>";
     fs::create_symlink("nowhere.htm", CacheHost("M0DANGLE.HTM"));
@@ -453,61 +459,132 @@ class HostileCacheTest : public ::testing::Test {
 };
 
 // ---------------------------------------------------------------------------
-// Searching.
+// Listing and searching.
 
-TEST_F(HostileCacheTest, ProbesReadEveryListedFileAndReportEachUnreadableOne) {
+TEST_F(HostileCacheTest, ListsSearchesAndViewsEveryDocumentOfTheCache) {
   LayHostileCache();
-  std::map<std::string, std::string> titles;
-  std::set<std::string> holding;
-  {
-    StepWatchdog watchdog("probe every file", kStepLimit);
-    auto search = guarded.FindFiles(std::string(kCacheDir) + "\\*.*", kAttrReadOnly | kAttrHidden);
-    DirEntry entry;
-    while (search->Next(&entry)) {
-      const std::string path = std::string(kCacheDir) + "\\" + entry.name.str();
-      if (app->probes.FileContainsText(path, "BEYOND 2 gib", false)) holding.insert(entry.name.str());
-      titles[entry.name.str()] = app->probes.DocumentTitle(path).str();
-      guarded.Restore();
+  TSrch& srch = *app->Srch;
+  TFound& found = *app->Found;
+  srch.Dir.SetText(kCacheDir);
+  srch.FDateC1.SetText("0000.00.00 00:00");
+  srch.TDate.SetText("9999.12.31 23:59");
+  const auto listed = [&] {
+    std::map<std::string, std::string> titles;
+    for (int k = 0; k < found.FoundL.Count(); ++k) {
+      const ShortString line = found.FoundL.Item(k);
+      titles[FoundLineFileName(line).str()] = std::string(line.view().substr(kFoundMarkColumn));
     }
+    return titles;
+  };
+  const std::string gone_message =
+      "c:\\netscape\\cache\\M0GONE00.HTM  is not readable for text search.";
+  const std::string noread_message =
+      "c:\\netscape\\cache\\M0NOREAD.HTM  is not readable for text search.";
+
+  // The whole cache: every regular file counts, with its size; links that
+  // lead nowhere, FIFOs, directories and names the DOS side cannot hold are
+  // no files of it.
+  {
+    StepWatchdog watchdog("list the cache", kStepLimit);
+    found.FillList();
+    guarded.Restore();
   }
-  // Links that lead nowhere, FIFOs, directories and names the DOS side
-  // cannot hold are no files of the listing.
-  for (const char* name : {"M0DANGLE.HTM", "M0LOOP1.HTM", "M0LOOP2.HTM", "M0PIPE00.HTM",
-                           "M0DIRDOC.HTM", "M0", "M0BACK\\SL.HTM"}) {
-    EXPECT_EQ(titles.count(name), 0u) << name;
+  std::set<std::string> expected_names = {"M0LONGVL.HTM", "M0MANYTG.HTM", "M0GROWTH.HTM",
+                                          "M0ESCAPE.HTM", "M0BAD\xFF\xFE.HTM", "M0CAF\xC9.HTM",
+                                          "M0GONE00.HTM", "M0BIG000.HTM", "M0LONGERNAME0",
+                                          "M0"};
+  std::vector<std::string> expected_messages = {gone_message};
+  if (::geteuid() != 0) {
+    expected_names.insert("M0NOREAD.HTM");
+    expected_messages.push_back(noread_message);
   }
+  for (const SampleDocument& document : sample.documents()) {
+    if (!HasUnlistedExtension(document.name)) expected_names.insert(document.name);
+  }
+  std::int32_t files = 0;
+  std::int64_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(cache_host)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code error;
+    if (name.front() == '.' || name.find('\\') != std::string::npos ||
+        !fs::is_regular_file(entry.path(), error)) {
+      continue;
+    }
+    ++files;
+    bytes += static_cast<std::int64_t>(fs::file_size(entry.path()));
+  }
+  std::map<std::string, std::string> titles = listed();
+  std::set<std::string> names;
+  for (const auto& [name, title] : titles) names.insert(name);
+  EXPECT_EQ(names, expected_names);
   EXPECT_EQ(titles["M0BIG000.HTM"], "Beyond 2 GiB") << "a title past 2 GiB is read where it is";
-  EXPECT_EQ(holding, std::set<std::string>{"M0BIG000.HTM"});
   EXPECT_EQ(titles["M0BAD\xFF\xFE.HTM"], "Not UTF-8") << "the name leads back to its file";
   EXPECT_EQ(titles["M0CAF\xC9.HTM"], "UTF-8 in CP1252");
   EXPECT_EQ(titles["M0GONE00.HTM"], "?");
-  EXPECT_EQ(titles["M0LONGVL.HTM"], std::string(255, 't'));
-  EXPECT_EQ(titles["M0GROWTH.HTM"], "Growing");
+  EXPECT_EQ(titles["M0LONGVL.HTM"], std::string(255 - kFoundMarkColumn, 't'));
+  EXPECT_EQ(found.NFiles.caption().str(), std::to_string(files) + " Files");
+  EXPECT_EQ(found.KB.caption().str(), std::to_string(bytes / 1024) + " K") << "over 2 GiB";
+  EXPECT_EQ(TakeMessages(), expected_messages);
 
-  // The vanished file is reported by each of its two probes, the file
-  // without permissions (when the tests can make one) likewise.
-  const std::string gone = std::string(kCacheDir) + "\\M0GONE00.HTM  is not readable for text search.";
-  std::vector<std::string> expected = {gone, gone};
-  if (::geteuid() != 0) {
-    EXPECT_EQ(titles["M0NOREAD.HTM"], "?");
-    const std::string noread =
-        std::string(kCacheDir) + "\\M0NOREAD.HTM  is not readable for text search.";
-    expected = {gone, gone, noread, noread};
+  // Searched for a text: only the 2 GiB file holds it; the unreadable file
+  // is reported by the text probe and gets no line.
+  srch.STxt.SetText("BEYOND 2 gib");
+  {
+    StepWatchdog watchdog("search the cache", kStepLimit);
+    found.FillList();
+    guarded.Restore();
+  }
+  titles = listed();
+  EXPECT_EQ(titles, (std::map<std::string, std::string>{{"M0BIG000.HTM", "Beyond 2 GiB"}}));
+  EXPECT_EQ(TakeMessages(), expected_messages);
+
+  // Every document of the whole listing viewed from the found window: each
+  // run ends, a run is stopped by the user after 40 blocks (the 2 GiB file
+  // would take hours), and only the unreadable files report a failure.
+  srch.STxt.SetText("");
+  found.FillList();
+  guarded.Restore();
+  TakeMessages();
+  int blocks = 0;
+  ui.loop.on_process_messages = [&] {
+    if (app->rebuild.Active() && ++blocks % 40 == 0) app->Progress->CancelClick();
+  };
+  for (int k = 0; k < found.FoundL.Count(); ++k) {
+    StepWatchdog watchdog("view " + found.FoundL.Item(k).str(), kStepLimit);
+    blocks = 0;
+    found.FoundL.SetItemIndex(k);
+    found.VDocClick();
+    guarded.Restore();
+    EXPECT_FALSE(app->rebuild.Active());
   }
   std::vector<std::string> messages = TakeMessages();
+  std::erase(messages, "BUF too small for this document");
+  // The long name, cut to its 13 columns, and the one with a blank, cut at
+  // the blank, lead the run to names that are no files.
+  expected_messages = {"Error reading: c:\\netscape\\cache\\m0gone00.htm",
+                       "c:\\netscape\\cache\\m0 not found!",
+                       "c:\\netscape\\cache\\m0longername0 not found!"};
+  if (::geteuid() != 0) {
+    expected_messages.push_back("Error reading: c:\\netscape\\cache\\m0noread.htm");
+  }
   std::sort(messages.begin(), messages.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(messages, expected);
+  EXPECT_EQ(messages, expected_messages);
+}
 
+TEST_F(HostileCacheTest, EntriesThatAreNoFilesAreReportedWhenProbedByName) {
+  LayHostileCache();
   // Named directly, as the command-line tool names them, the entries that
-  // are no files are reported once each and give no title.
-  {
-    StepWatchdog watchdog("probe entries that are no files", kStepLimit);
-    for (const char* name : {"M0DANGLE.HTM", "M0LOOP1.HTM", "M0PIPE00.HTM", "M0DIRDOC.HTM"}) {
-      const std::string path = std::string(kCacheDir) + "\\" + name;
-      EXPECT_EQ(app->probes.DocumentTitle(path).str(), "?") << name;
-      EXPECT_EQ(TakeMessages(), std::vector<std::string>{path + "  is not readable for text search."});
-    }
+  // are no readable files are reported once each and give no title.
+  StepWatchdog watchdog("probe entries that are no files", kStepLimit);
+  for (const char* name : {"M0DANGLE.HTM", "M0LOOP1.HTM", "M0PIPE00.HTM", "M0DIRDOC.HTM",
+                           "M0GONE00.HTM"}) {
+    const std::string path = std::string(kCacheDir) + "\\" + name;
+    EXPECT_FALSE(app->probes.FileContainsText(path, "title", false)) << name;
+    guarded.Restore();
+    EXPECT_EQ(app->probes.DocumentTitle(path).str(), "?") << name;
+    guarded.Restore();
+    const std::string message = path + "  is not readable for text search.";
+    EXPECT_EQ(TakeMessages(), (std::vector<std::string>{message, message}));
   }
 }
 
