@@ -98,8 +98,8 @@ void RemoveWorld() {
 }
 
 bool Within(std::string_view path, std::string_view folder) {
-  return path == folder || (path.starts_with(folder) && path.size() > folder.size() &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
 }
 
 // The host file a host path reaches with every link followed; for a dangling
@@ -194,8 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // checked, whose names the drives can all hold, and only paths that the
     // kernel reads as they stand (as the file dialogs give them): the DOS
     // path of one spelled in another case is left to the file system.
-    if (host && path.front() == '/' && Within(path, world.base) &&
-        KernelPath(path).has_value() && KernelPath(path) == KernelPath(*host)) {
+    if (host && path.front() == '/' && Within(path, world.base) && KernelPath(path).has_value() &&
+        KernelPath(path) == KernelPath(*host)) {
       const std::optional<ovelin::ShortString> dos_path = dos.DosPathFor(path);
       if (dos_path) {
         const std::optional<std::string> back = dos.HostPath(*dos_path);

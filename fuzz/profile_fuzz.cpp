@@ -30,12 +30,12 @@ namespace {
 using ovelin::ShortString;
 
 // Names the broken rule's line before stopping.
-#define Check(holds)                                                        \
-  do {                                                                      \
-    if (!(holds)) {                                                         \
+#define Check(holds)                                                       \
+  do {                                                                     \
+    if (!(holds)) {                                                        \
       std::fprintf(stderr, "profile_fuzz.cpp:%d: %s\n", __LINE__, #holds); \
-      std::abort();                                                         \
-    }                                                                       \
+      std::abort();                                                        \
+    }                                                                      \
   } while (false)
 
 class Input {

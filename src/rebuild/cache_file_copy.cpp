@@ -33,7 +33,8 @@ bool CopyBytes(FileHandle& source, FileHandle& target) {
 // A name from a cached page or the index must not lead out of the directory
 // it is looked up in.
 bool IsBareFileName(std::string_view name) {
-  return !name.empty() && name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos &&
+  return !name.empty() &&
+         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos &&
          name.find("..") == std::string_view::npos;
 }
 

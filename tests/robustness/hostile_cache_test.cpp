@@ -91,8 +91,8 @@ std::optional<std::string> KernelPath(const std::string& host) {
 }
 
 bool Within(std::string_view path, std::string_view folder) {
-  return path == folder || (path.starts_with(folder) && path.size() > folder.size() &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
 }
 
 // The folder part of a DOS path, as the file system splits it.
@@ -118,7 +118,6 @@ class GuardedFs : public DosFileSystem {
   }
   Status OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) override {
     Watch("read", path, false);
-    reads.emplace_back(path);
     if (const std::optional<std::string> host = host_.HostPath(path)) {
       if (vanishing.count(*host) != 0 && ::unlink(host->c_str()) == 0) vanished_.push_back(*host);
     }
@@ -171,12 +170,12 @@ class GuardedFs : public DosFileSystem {
   std::vector<std::string> allowed;
   std::vector<std::string> outside;
   std::map<std::string, std::string> vanishing;
-  std::vector<std::string> reads;
 
  private:
   // A name still to be made is judged by its folder.
   void Watch(std::string_view operation, std::string_view path, bool new_name) {
-    const std::string judged = new_name && !host_.HostPath(path) ? FolderOf(path) : std::string(path);
+    const std::string judged =
+        new_name && !host_.HostPath(path) ? FolderOf(path) : std::string(path);
     if (!Allowed(judged)) outside.push_back(std::string(operation) + " " + std::string(path));
   }
 
@@ -247,18 +246,19 @@ std::string Repeat(std::string_view text, int times) {
 // Values of 10,000 characters after every keyword, and a title as long.
 std::string LongValuesPage() {
   const std::string v(10000, 'v');
-  return "<html><head><title>" + std::string(10000, 't') + "</title></head>\r\n<body background=" +
-         v + ">\r\n<img src=\"" + v + "\">\r\n<IMG SRC=" + v + ">\r\n<a href=\"" + v +
-         "\">long</a>\r\n<A HREF=" + v + ">LONG</A>\r\n<form ACTION=\"" + v +
-         "\"></form>\r\n</body></html>\r\n";
+  return "<html><head><title>" + std::string(10000, 't') +
+         "</title></head>\r\n<body background=" + v + ">\r\n<img src=\"" + v +
+         "\">\r\n<IMG SRC=" + v + ">\r\n<a href=\"" + v + "\">long</a>\r\n<A HREF=" + v +
+         ">LONG</A>\r\n<form ACTION=\"" + v + "\"></form>\r\n</body></html>\r\n";
 }
 
 // A thousand background and base tags, in both cases.
 std::string ManyTagsPage() {
   return "<html><head><title>Many tags</title>\r\n" +
-         Repeat("<BODY BACKGROUND=\"back.gif\"><BASE HREF=\"http://elsewhere/\">\r\n"
-                "<td background=\"back.gif\"><base href=\"http://elsewhere/\">\r\n",
-                500) +
+         Repeat(
+             "<BODY BACKGROUND=\"back.gif\"><BASE HREF=\"http://elsewhere/\">\r\n"
+             "<td background=\"back.gif\"><base href=\"http://elsewhere/\">\r\n",
+             500) +
          "</body></html>\r\n";
 }
 
@@ -275,7 +275,8 @@ std::string GrowingPage() {
 std::string EscapingPage() {
   return "<html><head><title>Escaping</title></head>\r\n"
          "<body background=\"M0/../../x\">\r\n"
-         "<img src=\"M0/../../x\"> <IMG SRC=\"M0\\..\\x\"> <img src=\"file://../../etc/passwd\">\r\n"
+         "<img src=\"M0/../../x\"> <IMG SRC=\"M0\\..\\x\"> <img "
+         "src=\"file://../../etc/passwd\">\r\n"
          "<IMG SRC=M0\\..\\..\\..\\..\\..\\..\\DECOY.TXT> <img src=\"http://evil/pic.gif\">\r\n"
          "<a href=\"M0/../../x\">up</a> <a href=\"file://../../etc/passwd\">pw</a>\r\n"
          "<a href=\"http://evil/up.htm\">index</a> <form ACTION=\"../../cgi\"></form>\r\n"
@@ -285,7 +286,8 @@ std::string EscapingPage() {
 // An index as the lookups rely on it: each name, a NUL, then its URL.
 std::string CraftedIndex(const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string db(64, '\x01');
-  for (const auto& [name, url] : entries) db += name + std::string(4, '\0') + url + std::string(24, '\0');
+  for (const auto& [name, url] : entries)
+    db += name + std::string(4, '\0') + url + std::string(24, '\0');
   return db;
 }
 
@@ -431,7 +433,6 @@ class HostileCacheTest : public ::testing::Test {
     return guarded.Allowed(path);
   }
 
-  std::string Host(std::string_view relative) const { return base / std::string(relative); }
   std::string ReadHost(const std::string& path) const {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -489,10 +490,9 @@ TEST_F(HostileCacheTest, ListsSearchesAndViewsEveryDocumentOfTheCache) {
     found.FillList();
     guarded.Restore();
   }
-  std::set<std::string> expected_names = {"M0LONGVL.HTM", "M0MANYTG.HTM", "M0GROWTH.HTM",
-                                          "M0ESCAPE.HTM", "M0BAD\xFF\xFE.HTM", "M0CAF\xC9.HTM",
-                                          "M0GONE00.HTM", "M0BIG000.HTM", "M0LONGERNAME0",
-                                          "M0"};
+  std::set<std::string> expected_names = {
+      "M0LONGVL.HTM",  "M0MANYTG.HTM", "M0GROWTH.HTM", "M0ESCAPE.HTM",  "M0BAD\xFF\xFE.HTM",
+      "M0CAF\xC9.HTM", "M0GONE00.HTM", "M0BIG000.HTM", "M0LONGERNAME0", "M0"};
   std::vector<std::string> expected_messages = {gone_message};
   if (::geteuid() != 0) {
     expected_names.insert("M0NOREAD.HTM");
@@ -576,8 +576,8 @@ TEST_F(HostileCacheTest, EntriesThatAreNoFilesAreReportedWhenProbedByName) {
   // Named directly, as the command-line tool names them, the entries that
   // are no readable files are reported once each and give no title.
   StepWatchdog watchdog("probe entries that are no files", kStepLimit);
-  for (const char* name : {"M0DANGLE.HTM", "M0LOOP1.HTM", "M0PIPE00.HTM", "M0DIRDOC.HTM",
-                           "M0GONE00.HTM"}) {
+  for (const char* name :
+       {"M0DANGLE.HTM", "M0LOOP1.HTM", "M0PIPE00.HTM", "M0DIRDOC.HTM", "M0GONE00.HTM"}) {
     const std::string path = std::string(kCacheDir) + "\\" + name;
     EXPECT_FALSE(app->probes.FileContainsText(path, "title", false)) << name;
     guarded.Restore();
@@ -657,16 +657,15 @@ TEST_F(HostileCacheTest, ValuesThatLeaveTheCacheAreListedButNeverFollowed) {
       value.resize(45, ' ');
       return value + std::string(rest);
     };
-    EXPECT_EQ(ListLines(),
-              (std::vector<std::string>{
-                  line("M0/../../x", "M0/../../x not found"),
-                  line("M0\\..\\..\\..\\..\\..\\..\\DECOY.TXT",
-                       "M0\\..\\..\\..\\..\\..\\..\\DECOY.TXT not found"),
-                  line("M0\\..\\x", "M0\\..\\x not found"),
-                  line("file://../../etc/passwd", "file://../../etc/passwd not found"),
-                  line("http://evil/pic.gif", "M0\\..\\..\\X not found"),
-                  line("http://evil/up.htm", "M0/../../x not found"),
-              }))
+    EXPECT_EQ(ListLines(), (std::vector<std::string>{
+                               line("M0/../../x", "M0/../../x not found"),
+                               line("M0\\..\\..\\..\\..\\..\\..\\DECOY.TXT",
+                                    "M0\\..\\..\\..\\..\\..\\..\\DECOY.TXT not found"),
+                               line("M0\\..\\x", "M0\\..\\x not found"),
+                               line("file://../../etc/passwd", "file://../../etc/passwd not found"),
+                               line("http://evil/pic.gif", "M0\\..\\..\\X not found"),
+                               line("http://evil/up.htm", "M0/../../x not found"),
+                           }))
         << output;
     // The user opens every listed image: the browser is handed each path as
     // the line names it, and none of them may lie outside the cache (checked
