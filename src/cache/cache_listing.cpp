@@ -44,7 +44,9 @@ ShortString FoundListLine(std::string_view date, std::string_view name, std::str
 
 ShortString FoundLineFileName(std::string_view line) {
   if (line.size() < kFoundNameColumn) return ShortString();
-  const std::string_view rest = line.substr(kFoundNameColumn - 1);
+  // The name never runs past its 13 columns: a name that fills them has the
+  // mark column, not a blank, after it once the line is visited.
+  const std::string_view rest = line.substr(kFoundNameColumn - 1, kFoundNameWidth);
   return ShortString(rest.substr(0, rest.find(' ')));
 }
 

@@ -32,7 +32,8 @@ ShortString ListingDate(const DosDateTime& time);
 // (the mark column), title; cut at 255 characters.
 ShortString FoundListLine(std::string_view date, std::string_view name, std::string_view title);
 
-// The file name of a found-list line: from column 19 up to the first blank.
+// The file name of a found-list line: from column 19 up to the first blank,
+// and no further than column 31.
 ShortString FoundLineFileName(std::string_view line);
 
 // The directory text as the listing keeps it: one trailing backslash removed,

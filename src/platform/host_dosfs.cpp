@@ -394,15 +394,30 @@ HostDosFileSystem::Resolved HostDosFileSystem::Resolve(std::string_view path,
   if (for_create && (parts.empty() || IsSeparator(rest.back()))) return {InvalidName(), {}};
 
   std::string host = std::move(*start);
+  // Where each component's name begins in host, for stepping back over it.
+  std::vector<std::size_t> steps;
   for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] == "." || parts[i] == "..") {
+      // As on a disk, they need a real folder before them; ".." then goes
+      // back to the folder named before, through a link as well, and never
+      // above the drive's root, so a path cannot leave its drive's folder.
+      struct stat st;
+      if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return {StatusFromErrno(ENOENT), {}};
+      }
+      if (parts[i] == ".." && !steps.empty()) {
+        host.resize(steps.back());
+        steps.pop_back();
+      }
+      continue;
+    }
     std::optional<std::string> name = FindEntry(host, parts[i]);
     if (!name) {
       const bool last = i + 1 == parts.size();
-      if (!for_create || !last || parts[i] == "." || parts[i] == "..") {
-        return {StatusFromErrno(ENOENT), {}};
-      }
+      if (!for_create || !last) return {StatusFromErrno(ENOENT), {}};
       name = Cp1252ToUtf8(parts[i]);
     }
+    steps.push_back(host.size());
     host = Join(host, *name);
   }
   return {Status::Ok(), std::move(host)};

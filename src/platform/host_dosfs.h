@@ -13,9 +13,12 @@
 // looked up in the folder found so far: the exact name when an entry of that
 // name exists; else the entry whose name equals it without regard to ASCII
 // case; when several do, the first of them in byte order ("M0ABC.HTM" before
-// "m0abc.htm"). "." and ".." are handed to the kernel as they stand, never
-// collapsed as text, so "C:\MISSING\..\X" fails as it would on a disk. A path
-// that cannot be resolved names a missing file. No length limit is imposed.
+// "m0abc.htm"). "." and ".." need a real folder before them, so
+// "C:\MISSING\..\X" fails as it would on a disk; ".." then steps back to the
+// folder named before it (also when that was reached through a link) and stays
+// at the drive's root, so that no path leaves its drive's folder but through
+// a link. A path that cannot be resolved names a missing file. No length limit
+// is imposed.
 //
 // Text: DOS paths are CP1252; host names are taken to be UTF-8. A component is
 // looked up by its bytes as given first, then by its UTF-8 form; a host name

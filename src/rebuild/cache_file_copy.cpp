@@ -9,13 +9,6 @@ namespace {
 
 constexpr std::size_t kCopyBufferSize = 2048;
 
-// A name from a cached page or the index must not lead out of the directory
-// it is looked up in.
-bool IsBareName(std::string_view name) {
-  return !name.empty() && name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos &&
-         name.find("..") == std::string_view::npos;
-}
-
 // A path longer than a short string would be cut into the name of another
 // file.
 bool FitsShortString(std::string_view directory, std::string_view name) {
@@ -37,6 +30,14 @@ bool CopyBytes(FileHandle& source, FileHandle& target) {
 
 }  // namespace
 
+// A name from a cached page or the index must not lead out of the directory
+// it is looked up in.
+bool IsBareFileName(std::string_view name) {
+  return !name.empty() &&
+         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos &&
+         name.find("..") == std::string_view::npos;
+}
+
 ShortString CopyTargetDirectory(std::string_view output) {
   const auto cut = output.find_last_of("\\/:");
   ShortString directory(cut == std::string_view::npos ? std::string_view() : output.substr(0, cut + 1));
@@ -51,7 +52,7 @@ std::string_view CopyToOutputDirectory(DosFileSystem& fs, std::string_view cache
                                        std::string_view output, std::string_view name) {
   // A path the cache directory cannot hold names no file in it.
   const ShortString source_directory = ShortString(cache_dir) + "\\";
-  if (!IsBareName(name) || !FitsShortString(source_directory, name)) return kStatusNotFound;
+  if (!IsBareFileName(name) || !FitsShortString(source_directory, name)) return kStatusNotFound;
   const ShortString source_path = source_directory + name;
   if (!fs.FileExists(source_path)) return kStatusNotFound;
 

@@ -34,6 +34,11 @@ struct CacheFileCopy {
   ui::Application& ui;
 };
 
+// True for a bare file name: not empty, without '\', '/', ':', ".." or a
+// NUL. Only such a name can name a file of the cache directory; any other
+// came from a page or an index and leads elsewhere.
+bool IsBareFileName(std::string_view name);
+
 // The directory the copies go to: output up to and including its last '\',
 // '/' or ':', with a '\' added when it does not end in a separator (so a bare
 // file name gives "\", the root of the current drive).

@@ -2,6 +2,7 @@
 
 #include "app/ovelin_app.h"
 #include "app/toolbar.h"
+#include "rebuild/cache_file_copy.h"
 
 namespace ovelin {
 
@@ -55,6 +56,10 @@ void TProgress::ViewClick() {
   // status after a blank.
   ShortString name = List.Item(selected);
   name.Delete(1, 45);
+  // A name that a page or the index made lead out of the cache directory
+  // (M0\..\..\X) names no cache file: like a missing one, it shows nothing,
+  // and the browser is never sent to the file it points at.
+  if (!IsBareFileName(name.view().substr(0, name.view().find(' ')))) return;
   ShortString path = app_.settings.CacheDir + "\\" + name;
   if (const std::size_t blank = path.Pos(" "); blank != 0) path.Truncate(blank - 1);
   app_.Bar1->ShowURL(path);

@@ -81,6 +81,10 @@ TEST(FoundListLineTest, NameIsPaddedOrCutToThirteenColumns) {
   EXPECT_EQ(FoundListLine("1996.05.17 09:04", "A", "t"), "1996.05.17 09:04  A             t");
   EXPECT_EQ(FoundListLine("1996.05.17 09:04", "ABCDEFGHIJKLMNOP", "t"),
             "1996.05.17 09:04  ABCDEFGHIJKLM t");
+  // Read back, a name that fills its columns ends there, also when the
+  // visited mark follows it instead of a blank.
+  EXPECT_EQ(FoundLineFileName("1996.05.17 09:04  ABCDEFGHIJKLM\x95title"), "ABCDEFGHIJKLM");
+  EXPECT_EQ(FoundLineFileName("1996.05.17 09:04  M0ABC.HTM    \x95title"), "M0ABC.HTM");
   // Years the host can hold but the column cannot are held to its ends.
   EXPECT_EQ(ListingDate({12000, 1, 2, 3, 4, 5}), "9999.01.02 03:04");
   EXPECT_EQ(ListingDate({-5, 1, 2, 3, 4, 5}), "0000.01.02 03:04");

@@ -95,8 +95,10 @@ TEST_F(HostDosFsTest, ResolvesDosAndHostPathsComponentByComponent) {
       "drive_c/Donn\xC3\xA9"
       "es/a.txt",
       "utf-8 folder");
+  root.Put("windows/WIN.INI", "outside every drive but Z:");
   other.Put("DATA/file.txt", "on d");
   fs::create_directory_symlink(other.path(), root / "dosdevices/d:");
+  fs::create_directory_symlink("Netscape/Cache", root / "drive_c/CacheLink");
 
   const std::string cache = root / "drive_c/Netscape/Cache/";
   const struct {
@@ -125,10 +127,17 @@ TEST_F(HostDosFsTest, ResolvesDosAndHostPathsComponentByComponent) {
        "ES\\A.TXT",
        root / "drive_c/Donn\xC3\xA9"
               "es/a.txt"},
-      // ".." goes to the kernel as it stands: it needs a real folder before it.
-      {"C:\\Netscape\\Cache\\..\\CACHE\\fat.db", cache + "../Cache/fat.db"},
+      // ".." needs a real folder before it and steps back to the one named
+      // before, through a link too; it never leaves the drive's folder.
+      {"C:\\Netscape\\Cache\\..\\CACHE\\.\\fat.db", cache + "fat.db"},
       {"C:\\Netscape\\Missing\\..\\Cache\\fat.db", std::nullopt},
       {"C:\\Netscape\\Cache\\fat.db\\..\\fat.db", std::nullopt},
+      {"C:\\CacheLink\\..\\Netscape\\Cache\\fat.db", cache + "fat.db"},
+      {"C:\\..\\..\\Netscape\\Cache\\fat.db", cache + "fat.db"},
+      {"C:\\Netscape\\..\\..\\windows\\WIN.INI", std::nullopt},
+      {"C:..\\drive_c\\Netscape\\Cache\\fat.db", std::nullopt},
+      {"C:\\CacheLink\\..\\..\\..\\windows\\WIN.INI", std::nullopt},
+      {"D:\\..\\" + fs::path(root.path()).filename().string() + "\\windows\\WIN.INI", std::nullopt},
       {"C:\\Netscape\\Nope\\fat.db", std::nullopt},
       {"C:\\Netscape\\Cache\\nope.db", std::nullopt},
       {std::string("C:\\Netscape\\Cache\\fat.db\0x", 26), std::nullopt},

@@ -35,6 +35,21 @@ TEST_F(ImageLinksWindowTest, ViewImageShowsTheSelectedLinesCacheFile) {
   EXPECT_TRUE(progress().visible());
 }
 
+TEST_F(ImageLinksWindowTest, ViewImageShowsNothingForANameThatLeadsOutOfTheCache) {
+  // A page or the index can make the name of a line lead elsewhere; the
+  // files those names reach exist here, so only the name keeps them back.
+  for (const char* name : {"M0\\..\\..\\X", "M0/../x", "C:\\X", "..\\X"}) {
+    f.fs.AddFile(std::string(testing::kCache) + "\\" + name, "not a cache file");
+    progress().List.Add(ImageLine("http://evil/pic.gif", std::string(name) + " not found"));
+  }
+  for (int k = 0; k < progress().List.Count(); ++k) {
+    progress().List.UserSelect(k);
+    progress().View.Click();
+  }
+  EXPECT_THAT(Shown(), IsEmpty());
+  EXPECT_THAT(Messages(), IsEmpty());
+}
+
 TEST_F(ImageLinksWindowTest, ViewImageWithoutASelectionAsksForOne) {
   progress().List.Add(ImageLine("a.gif", "M0LOGO.GIF exists"));
   progress().View.Click();
