@@ -11,32 +11,10 @@
 #include "cache/cache_listing.h"
 #include "cache/text_search.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/silent_services.h"
 
 namespace ovelin {
 namespace {
-
-class NullServices : public ui::Dialogs,
-                     public ui::Clipboard,
-                     public ui::Sounds,
-                     public ui::MessageLoop {
- public:
-  int MessageBox(std::string_view, std::string_view, ui::MessageButtons, ui::MessageIcon) override {
-    return ui::kMrOk;
-  }
-  bool OpenFile(const ui::FileDialogOptions&, ShortString*) override { return false; }
-  bool SaveFile(const ui::FileDialogOptions&, ShortString*) override { return false; }
-  bool SelectDirectory(std::string_view, ShortString*) override { return false; }
-  bool HasText() override { return false; }
-  std::string Text() override { return {}; }
-  void SetText(std::string_view) override {}
-  void Clear() override {}
-  void Beep() override {}
-  void Question() override {}
-  void ProcessMessages() override {}
-  void RunModal(ui::Form&) override {}
-  void SetCursor(ui::Cursor) override {}
-  void Terminate() override {}
-};
 
 // Found-list lines of 100,000 documents, in the order a directory gives
 // them (no order at all); dates over 60 days, so that many share a minute.
@@ -60,8 +38,8 @@ std::vector<std::string> DirectoryOrderLines() {
 
 void BM_SortedFoundListOf100000Lines(benchmark::State& state) {
   const std::vector<std::string> lines = DirectoryOrderLines();
-  NullServices services;
-  ui::Application app(ui::Services{services, services, services, services});
+  ui::SilentServices services;
+  ui::Application app(services.services());
   for (auto _ : state) {
     ui::Form form(app, "Found", {0, 0, 632, 383});
     ui::ListBox list(form, "FoundL", {11, 10, 606, 243}, true);

@@ -19,6 +19,7 @@
 #include "app/ovelin_app.h"
 #include "cache/found_window.h"
 #include "platform/host_dosfs.h"
+#include "platform/ui/silent_services.h"
 #include "rebuild/image_links_window.h"
 
 namespace ovelin {
@@ -40,28 +41,6 @@ std::string ImagePath(int k) {
   return path;
 }
 
-// The window services and the browser, doing nothing.
-class QuietUi : public ui::Dialogs, public ui::Clipboard, public ui::Sounds, public ui::MessageLoop {
- public:
-  int MessageBox(std::string_view, std::string_view, ui::MessageButtons, ui::MessageIcon) override {
-    return ui::kMrOk;
-  }
-  bool OpenFile(const ui::FileDialogOptions&, ShortString*) override { return false; }
-  bool SaveFile(const ui::FileDialogOptions&, ShortString*) override { return false; }
-  bool SelectDirectory(std::string_view, ShortString*) override { return false; }
-  bool HasText() override { return false; }
-  std::string Text() override { return {}; }
-  void SetText(std::string_view) override {}
-  void Clear() override {}
-  void Beep() override {}
-  void Question() override {}
-  void ProcessMessages() override {}
-  void RunModal(ui::Form&) override {}
-  void SetCursor(ui::Cursor) override {}
-  void Terminate() override {}
-  ui::Services services() { return ui::Services{*this, *this, *this, *this}; }
-};
-
 class AnsweringDde : public DdeClient {
  public:
   bool Connect(std::string_view, std::string_view) override { return true; }
@@ -74,8 +53,7 @@ class AnsweringDde : public DdeClient {
 class RebuildSetup {
  public:
   RebuildSetup() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ovelin-bench-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovelin-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
     fs_ = std::make_unique<HostDosFileSystem>(path_);
@@ -92,8 +70,9 @@ class RebuildSetup {
     index_.reserve(kIndexSize);
     for (int k = 0; index_.size() + tail.size() < kIndexSize; ++k) {
       char entry[96];
-      const int n = std::snprintf(entry, sizeof entry, "M0F%05X.HTM%c%c%chttp://filler.example/p/%08d.htm%c",
-                                  k & 0xFFFFF, 0, 0, 0, k, 0);
+      const int n =
+          std::snprintf(entry, sizeof entry, "M0F%05X.HTM%c%c%chttp://filler.example/p/%08d.htm%c",
+                        k & 0xFFFFF, 0, 0, 0, k, 0);
       index_.append(entry, static_cast<std::size_t>(n));
     }
     index_.resize(kIndexSize - tail.size(), '\0');
@@ -144,7 +123,7 @@ double MemmemPasses(const RebuildSetup& setup) {
 
 void BM_RebuildPageAgainstLargeIndex(benchmark::State& state) {
   RebuildSetup& setup = RebuildSetup::Get();
-  QuietUi quiet;
+  ui::SilentServices quiet;
   AnsweringDde dde;
   SystemClock clock;
   OvelinApp app(Platform{setup.fs(), dde, clock, quiet.services(), setup.fs().WindowsDirectory(),
@@ -160,7 +139,8 @@ void BM_RebuildPageAgainstLargeIndex(benchmark::State& state) {
     app.Found->WWWURL.SetText("http://host/dir/page.htm");
     const auto start = std::chrono::steady_clock::now();
     app.rebuild.RebuildDocument();
-    rebuild_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rebuild_seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     memmem_seconds += MemmemPasses(setup);
   }
   if (app.Progress->List.Count() != kImages) state.SkipWithError("not every image was listed");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/captured_output.h"
 #include "support/memory_fs.h"
 #include "support/sample_cache.h"
 
@@ -22,22 +23,13 @@ class CliTest : public ::testing::Test {
   CliTest() : cache(testing::AddSampleCache(fs)) {}
 
   int Run(std::vector<std::string> arguments, bool raw = false) {
-    char* out_bytes = nullptr;
-    char* err_bytes = nullptr;
-    std::size_t out_size = 0;
-    std::size_t err_size = 0;
-    std::FILE* out_stream = open_memstream(&out_bytes, &out_size);
-    std::FILE* err_stream = open_memstream(&err_bytes, &err_size);
-    Context context{fs, {}, raw, out_stream, err_stream};
-    context.settings.CacheDir = testing::kSampleCacheDir;
-    const int status = RunCommand(context, arguments);
-    std::fclose(out_stream);
-    std::fclose(err_stream);
-    out.assign(out_bytes, out_size);
-    err.assign(err_bytes, err_size);
-    std::free(out_bytes);
-    std::free(err_bytes);
-    return status;
+    return testing::CaptureOutput(
+        [&](std::FILE* out_stream, std::FILE* err_stream) {
+          Context context{fs, {}, raw, out_stream, err_stream};
+          context.settings.CacheDir = testing::kSampleCacheDir;
+          return RunCommand(context, arguments);
+        },
+        &out, &err);
   }
 
   std::string PathOf(std::string_view url_end) const {

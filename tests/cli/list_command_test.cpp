@@ -10,6 +10,7 @@
 
 #include "cache/cache_listing.h"
 #include "support/app_fixture.h"
+#include "support/captured_output.h"
 #include "support/memory_fs.h"
 #include "support/sample_cache.h"
 
@@ -23,22 +24,13 @@ class ListCommandTest : public ::testing::Test {
   ListCommandTest() : cache(testing::AddSampleCache(fs)) {}
 
   int Run(std::vector<std::string> arguments) {
-    char* out_bytes = nullptr;
-    char* err_bytes = nullptr;
-    std::size_t out_size = 0;
-    std::size_t err_size = 0;
-    std::FILE* out_stream = open_memstream(&out_bytes, &out_size);
-    std::FILE* err_stream = open_memstream(&err_bytes, &err_size);
-    Context context{fs, {}, false, out_stream, err_stream};
-    context.settings.CacheDir = testing::kSampleCacheDir;
-    const int status = ListCommand(context, arguments, clock);
-    std::fclose(out_stream);
-    std::fclose(err_stream);
-    out.assign(out_bytes, out_size);
-    err.assign(err_bytes, err_size);
-    std::free(out_bytes);
-    std::free(err_bytes);
-    return status;
+    return testing::CaptureOutput(
+        [&](std::FILE* out_stream, std::FILE* err_stream) {
+          Context context{fs, {}, false, out_stream, err_stream};
+          context.settings.CacheDir = testing::kSampleCacheDir;
+          return ListCommand(context, arguments, clock);
+        },
+        &out, &err);
   }
 
   // The names of the printed lines, in order.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/captured_output.h"
 #include "support/memory_fs.h"
 #include "support/sample_cache.h"
 
@@ -23,23 +24,14 @@ class RebuildCommandTest : public ::testing::Test {
   RebuildCommandTest() : cache(testing::AddSampleRoot(fs)) {}
 
   int Run(std::vector<std::string> arguments) {
-    char* out_bytes = nullptr;
-    char* err_bytes = nullptr;
-    std::size_t out_size = 0;
-    std::size_t err_size = 0;
-    std::FILE* out_stream = open_memstream(&out_bytes, &out_size);
-    std::FILE* err_stream = open_memstream(&err_bytes, &err_size);
-    Context context{fs, {}, false, out_stream, err_stream};
-    context.settings.CacheDir = testing::kSampleCacheDir;
-    arguments.insert(arguments.begin(), "rebuild");
-    const int status = RunCommand(context, arguments);
-    std::fclose(out_stream);
-    std::fclose(err_stream);
-    out.assign(out_bytes, out_size);
-    err.assign(err_bytes, err_size);
-    std::free(out_bytes);
-    std::free(err_bytes);
-    return status;
+    return testing::CaptureOutput(
+        [&](std::FILE* out_stream, std::FILE* err_stream) {
+          Context context{fs, {}, false, out_stream, err_stream};
+          context.settings.CacheDir = testing::kSampleCacheDir;
+          arguments.insert(arguments.begin(), "rebuild");
+          return RunCommand(context, arguments);
+        },
+        &out, &err);
   }
 
   const SampleDocument& Document(std::string_view url_end) const {
@@ -93,9 +85,11 @@ TEST_F(RebuildCommandTest, FailuresAndMisuse) {
   EXPECT_EQ(err, "ovelin-cli: c:\\none.htm not found!\n");
   EXPECT_EQ(Run({PathOf("/index.html"), "-o", PathOf("/index.html")}), kExitNo);
   EXPECT_THAT(err, HasSubstr("into itself"));
-  for (const std::vector<std::string>& misuse :
-       {std::vector<std::string>{"C:\\A.HTM"}, {"-o", "C:\\OUT.HTM"}, {"A", "B", "-o", "C"},
-        {"A", "-o", "C", "--bogus"}, {"A", "-o"}}) {
+  for (const std::vector<std::string>& misuse : {std::vector<std::string>{"C:\\A.HTM"},
+                                                 {"-o", "C:\\OUT.HTM"},
+                                                 {"A", "B", "-o", "C"},
+                                                 {"A", "-o", "C", "--bogus"},
+                                                 {"A", "-o"}}) {
     EXPECT_EQ(Run(misuse), kExitUsage);
     EXPECT_THAT(err, HasSubstr("usage: rebuild DOC -o OUT"));
   }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/captured_output.h"
 #include "support/fake_dde.h"
 #include "support/memory_fs.h"
 
@@ -16,21 +16,19 @@ namespace {
 class ShowCommandTest : public ::testing::Test {
  protected:
   int Run(std::vector<std::string> arguments, DdeClient* link) {
-    char* err_bytes = nullptr;
-    std::size_t err_size = 0;
-    std::FILE* err_stream = open_memstream(&err_bytes, &err_size);
-    Context context{fs, {}, false, stdout, err_stream};
-    context.settings.NetscapeProgram = "c:\\netscape\\netscape.exe";
-    context.dde = link;
-    const int status = RunCommand(context, arguments);
-    std::fclose(err_stream);
-    err.assign(err_bytes, err_size);
-    std::free(err_bytes);
-    return status;
+    return testing::CaptureOutput(
+        [&](std::FILE* out_stream, std::FILE* err_stream) {
+          Context context{fs, {}, false, out_stream, err_stream};
+          context.settings.NetscapeProgram = "c:\\netscape\\netscape.exe";
+          context.dde = link;
+          return RunCommand(context, arguments);
+        },
+        &out, &err);
   }
 
   testing::MemoryDosFileSystem fs;
   testing::FakeDdeClient dde;
+  std::string out;
   std::string err;
 };
 
