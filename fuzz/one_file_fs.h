@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "platform/dosfs.h"
 
 namespace ovelin::fuzz {
@@ -109,31 +110,6 @@ class OneFileSystem : public DosFileSystem {
   std::string path_;
   std::string_view bytes_;
   FileRules rules_;
-};
-
-// Reads the fuzz input front to back; past its end every field is zero.
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | (Byte() << 8)); }
-  // A text of up to 255 bytes, its length first.
-  std::string_view Text() {
-    const std::size_t length = std::min<std::size_t>(Byte(), size_ - pos_);
-    const std::string_view text(reinterpret_cast<const char*>(data_ + pos_), length);
-    pos_ += length;
-    return text;
-  }
-  std::string_view Rest() {
-    const std::string_view rest(reinterpret_cast<const char*>(data_ + pos_), size_ - pos_);
-    pos_ = size_;
-    return rest;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
 };
 
 // How a file misbehaves, from a byte and a word of the input: the read size,

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "fuzz_input.h"
 #include "platform/text.h"
 #include "support/memory_fs.h"
 
@@ -38,27 +39,7 @@ using ovelin::ShortString;
     }                                                                      \
   } while (false)
 
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::string_view Text() {
-    const std::size_t length = std::min<std::size_t>(Byte(), size_ - pos_);
-    const std::string_view text(reinterpret_cast<const char*>(data_ + pos_), length);
-    pos_ += length;
-    return text;
-  }
-  std::string_view Rest() {
-    const std::string_view rest(reinterpret_cast<const char*>(data_ + pos_), size_ - pos_);
-    pos_ = size_;
-    return rest;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
+using ovelin::fuzz::Input;
 
 constexpr char kFile[] = "OVELIN.INI";
 // Defaults no file can hold: a missing key is told from every value.

@@ -13,33 +13,13 @@
 #include <memory>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "platform/text.h"
 #include "rebuild/block_rewriter.h"
 
 namespace {
 
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | (Byte() << 8)); }
-  std::string_view Text() {
-    const std::size_t length = std::min<std::size_t>(Byte(), size_ - pos_);
-    std::string_view text(reinterpret_cast<const char*>(data_ + pos_), length);
-    pos_ += length;
-    return text;
-  }
-  std::string_view Rest() {
-    std::string_view rest(reinterpret_cast<const char*>(data_ + pos_), size_ - pos_);
-    pos_ = size_;
-    return rest;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
+using ovelin::fuzz::Input;
 
 class FuzzContext : public ovelin::RewriteContext {
  public:
