@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-dev
   xdg-utils fonts-dejavu-core
   libdb1-compat
+  zlib1g-dev libssl-dev uuid-dev
+  nodejs npm xdotool x11-utils
 )
 
 missing=()
