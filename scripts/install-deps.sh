@@ -14,10 +14,15 @@ packages=(
   xdg-utils fonts-dejavu-core
   libdb1-compat
   zlib1g-dev libssl-dev uuid-dev
-  nodejs npm xdotool x11-utils
+  xdotool x11-utils
 )
 
 missing=()
+# Node and npm run the WARC reader of the export's tests. Some images carry a
+# newer Node whose package already holds npm and conflicts with Debian's.
+if ! command -v npm >/dev/null 2>&1; then
+  if command -v node >/dev/null 2>&1; then packages+=(npm); else packages+=(nodejs npm); fi
+fi
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
