@@ -1,5 +1,7 @@
 #include "app/browser_link.h"
 
+#include <string>
+
 namespace ovelin {
 namespace {
 
@@ -20,7 +22,7 @@ bool IsUrl(std::string_view target) {
 
 }  // namespace
 
-ShortString FileUrlForPath(std::string_view path) {
+std::string FileUrlForPath(std::string_view path) {
   std::string url = "file:///";
   for (char c : path) {
     if (c == ':') {
@@ -31,20 +33,29 @@ ShortString FileUrlForPath(std::string_view path) {
       url += c;
     }
   }
-  return ShortString(url);
+  return url;
 }
 
 BrowserLink::BrowserLink(DdeClient& dde, DosFileSystem& fs, ui::Application& app)
     : dde_(dde), fs_(fs), app_(app) {}
 
-void BrowserLink::ShowURL(std::string_view target_text, const ShortString& netscape_program) {
+BrowserLink::Shown BrowserLink::ShowURL(std::string_view target_text,
+                                        const ShortString& netscape_program) {
   const ShortString target(target_text);
   ShortString url;
   if (IsUrl(target)) {
     url = target;
   } else {
-    if (!fs_.FileExists(target)) return;
-    url = FileUrlForPath(target);
+    if (!fs_.FileExists(target)) return Shown::kNoFile;
+    const std::string file_url = FileUrlForPath(target);
+    // Cut, it would name another file, or none.
+    if (file_url.size() > ShortString::kMaxLength) {
+      app_.ShowMessage(file_url.substr(0, 60) + "...  is too long to be shown (" +
+                       std::to_string(file_url.size()) + " characters; at most " +
+                       std::to_string(ShortString::kMaxLength) + ")");
+      return Shown::kTooLong;
+    }
+    url = file_url;
   }
 
   const std::size_t dot = netscape_program.Pos(".");
@@ -67,13 +78,14 @@ void BrowserLink::ShowURL(std::string_view target_text, const ShortString& netsc
       dde_service_ = kService;
       dde_topic_ = kOpenUrlTopic;
       if (OpenConversation()) {
-        RequestItem(item);
+        const bool taken = RequestItem(item);
         CloseConversation();
-        return;
+        return taken ? Shown::kShown : Shown::kNotProcessed;
       }
     }
   }
   app_.ShowMessage(kNoLinkMessage);
+  return Shown::kNoLink;
 }
 
 bool BrowserLink::OpenConversation() {
@@ -94,10 +106,10 @@ void BrowserLink::CloseConversation() {
   dde_topic_ = "";
 }
 
-void BrowserLink::RequestItem(std::string_view item) {
+bool BrowserLink::RequestItem(std::string_view item) {
   // Netscape's reply carries nothing Ovelin uses, and a refused or unanswered
   // request is no reason to stop: the conversation is closed as usual.
-  dde_.Request(item, kRequestTimeoutMs);
+  return dde_.Request(item, kRequestTimeoutMs);
 }
 
 }  // namespace ovelin

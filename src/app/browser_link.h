@@ -4,6 +4,7 @@
 #ifndef OVELIN_APP_BROWSER_LINK_H_
 #define OVELIN_APP_BROWSER_LINK_H_
 
+#include <string>
 #include <string_view>
 
 #include "platform/dde.h"
@@ -24,11 +25,23 @@ class BrowserLink {
 
   BrowserLink(DdeClient& dde, DosFileSystem& fs, ui::Application& app);
 
+  // What became of a ShowURL call, for callers that report it (the windows
+  // pass it over: they have shown what the user needs to know).
+  enum class Shown {
+    kShown,         // Netscape took the URL
+    kNoFile,        // neither a URL of the three schemes nor an existing file
+    kTooLong,       // the file URL would not fit 255 characters; the user is told
+    kNoLink,        // Netscape could not be reached; the user is told
+    kNotProcessed,  // Netscape answered but refused the URL
+  };
+
   // Shows target, a URL ("http://", "file://", "ftp://") or the path of a
   // local file, in Netscape, starting netscape_program when Netscape does not
-  // answer. A local file that does not exist ends the call quietly. Raises no
-  // error; when Netscape cannot be reached the user is told once.
-  void ShowURL(std::string_view target, const ShortString& netscape_program);
+  // answer. A local file that does not exist ends the call quietly. A file
+  // whose URL would not fit 255 characters is refused with a message, never
+  // cut into the URL of another file. Raises no error; when Netscape cannot
+  // be reached the user is told once.
+  Shown ShowURL(std::string_view target, const ShortString& netscape_program);
 
   // The command line run when Netscape does not answer, as the last call set
   // it from its netscape_program.
@@ -39,8 +52,9 @@ class BrowserLink {
   // service_application_ when no server answers; true when one is open.
   bool OpenConversation();
   void CloseConversation();
-  // One request in the open conversation; a failure or time-out is ignored.
-  void RequestItem(std::string_view item);
+  // One request in the open conversation; false when it failed or timed
+  // out, which ends nothing: the conversation is closed as usual.
+  bool RequestItem(std::string_view item);
 
   DdeClient& dde_;
   DosFileSystem& fs_;
@@ -52,8 +66,9 @@ class BrowserLink {
 };
 
 // The "file:///" URL Netscape is given for a local file path: every ':'
-// becomes '|' and every '\' becomes '/', nothing else is escaped; cut to 255.
-ShortString FileUrlForPath(std::string_view path);
+// becomes '|' and every '\' becomes '/', nothing else is escaped. Whole: the
+// caller decides whether it fits.
+std::string FileUrlForPath(std::string_view path);
 
 }  // namespace ovelin
 

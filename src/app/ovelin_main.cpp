@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/help_page.h"
+#include "app/left_over_files.h"
 #include "app/ovelin_app.h"
 #include "app/toolbar.h"
 #include "launcher.h"
@@ -159,12 +160,16 @@ int main(int argc, char** argv) {
   qt::Clipboard clipboard;
   qt::Sounds sounds;
   qt::MessageLoop loop;
-  dbus::DbusDdeClient dde(fs, QDBusConnection::sessionBus());
+  dbus::DbusDdeClient dde(fs, QDBusConnection::sessionBus(), {.root = fs.root()});
   SystemClock clock;
 
   OvelinApp app(Platform{fs, dde, clock, ui::Services{dialogs, clipboard, sounds, loop},
                          fs.WindowsDirectory(), kProgramPath});
   app.CreateWindows();
+  // Links planted in the cache that lead out of it name no file, for every
+  // routine, whichever folder the settings name as the cache.
+  fs.SetCacheFolder([&app] { return app.settings.CacheDir.str(); });
+  RemoveLeftOverFiles(fs, app.settings, fs.WindowsDirectory(), kProgramPath, clock.Now());
 
   qt::RegisterAppPictures();
   QApplication::setWindowIcon(
@@ -183,5 +188,6 @@ int main(int argc, char** argv) {
     instance.on_activate = nullptr;
     loop.SetRenderer(nullptr);
   }
+  fs.SetCacheFolder(nullptr);
   return result;
 }

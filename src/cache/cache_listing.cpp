@@ -32,13 +32,16 @@ ShortString ListingDate(const DosDateTime& time) {
 }
 
 ShortString FoundListLine(std::string_view date, std::string_view name, std::string_view title) {
+  // A control character in a name or a title would break the line (or
+  // forge another one) in the window and on a terminal.
+  const std::string shown_name = EscapeControlCharacters(name);
+  name = std::string_view(shown_name).substr(0, kFoundNameWidth);
   ShortString line = date;
   line += "  ";
-  name = name.substr(0, kFoundNameWidth);
   line += name;
   for (std::size_t pad = name.size(); pad < kFoundNameWidth; ++pad) line += ' ';
   line += kUnvisitedMark;
-  line += title;
+  line += EscapeControlCharacters(title);
   return line;
 }
 

@@ -29,7 +29,9 @@ inline constexpr std::size_t kFoundMarkColumn = 32;
 ShortString ListingDate(const DosDateTime& time);
 
 // date, two blanks, name left-aligned in 13 columns (cut after 13), one blank
-// (the mark column), title; cut at 255 characters.
+// (the mark column), title; cut at 255 characters. Control characters in the
+// name and the title are written out (EscapeControlCharacters), so that one
+// file is always one line.
 ShortString FoundListLine(std::string_view date, std::string_view name, std::string_view title);
 
 // The file name of a found-list line: from column 19 up to the first blank,

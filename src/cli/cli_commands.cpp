@@ -1,6 +1,7 @@
 #include "cli/cli_commands.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/settings_loader.h"
@@ -19,14 +20,17 @@ std::string Input(const Context& context, const std::string& argument) {
   return context.raw ? argument : Utf8ToCp1252(argument);
 }
 
+// One line of output is always one line, whatever names a cache holds.
 void PrintLine(const Context& context, std::string_view text) {
-  const std::string shown = context.raw ? std::string(text) : Cp1252ToUtf8(text);
+  const std::string escaped = EscapeControlCharacters(text);
+  const std::string shown = context.raw ? escaped : Cp1252ToUtf8(escaped);
   std::fwrite(shown.data(), 1, shown.size(), context.out);
   std::fputc('\n', context.out);
 }
 
 void PrintError(const Context& context, std::string_view text) {
-  const std::string shown = context.raw ? std::string(text) : Cp1252ToUtf8(text);
+  const std::string escaped = EscapeControlCharacters(text);
+  const std::string shown = context.raw ? escaped : Cp1252ToUtf8(escaped);
   std::fprintf(context.err, "ovelin-cli: %.*s\n", static_cast<int>(shown.size()), shown.data());
 }
 
@@ -171,6 +175,19 @@ bool ParseGlobalOptions(std::span<const std::string> arguments, GlobalOptions* o
   return true;
 }
 
+std::optional<std::string> TooLongArgument(const Context& context,
+                                           std::span<const std::string> arguments) {
+  for (const std::string& argument : arguments) {
+    const std::size_t length = Input(context, argument).size();
+    if (length <= ShortString::kMaxLength) continue;
+    return "an argument of " + std::to_string(length) + " characters is longer than the " +
+           std::to_string(ShortString::kMaxLength) +
+           " Ovelin holds; refused rather than cut (cut, a path could name another file): " +
+           argument.substr(0, 40) + "...";
+  }
+  return std::nullopt;
+}
+
 int RunCommand(Context& context, std::span<const std::string> command) {
   if (command.empty()) return HelpCommand(context, {});
   for (const Command& row : Commands()) {
@@ -179,6 +196,10 @@ int RunCommand(Context& context, std::span<const std::string> command) {
     if (row.argument_count >= 0 &&
         arguments.size() != static_cast<std::size_t>(row.argument_count)) {
       PrintError(context, std::string(row.name) + ": usage: " + row.name + " " + row.arguments);
+      return kExitUsage;
+    }
+    if (const std::optional<std::string> refused = TooLongArgument(context, arguments)) {
+      PrintError(context, std::string(row.name) + ": " + *refused);
       return kExitUsage;
     }
     return row.run(context, arguments);

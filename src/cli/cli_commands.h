@@ -68,7 +68,15 @@ struct GlobalOptions {
 bool ParseGlobalOptions(std::span<const std::string> arguments, GlobalOptions* options,
                         std::string* error);
 
-// Runs command (its name and arguments) from the table; the exit status.
+// Every text the commands take is held in 255 characters, as the windows
+// hold it. The message for the first argument that is longer (in the
+// system's text); nullopt when all fit.
+std::optional<std::string> TooLongArgument(const Context& context,
+                                           std::span<const std::string> arguments);
+
+// Runs command (its name and arguments) from the table; the exit status. An
+// argument longer than 255 characters is refused (kExitUsage), never cut: a
+// cut path or URL could name another file.
 int RunCommand(Context& context, std::span<const std::string> command);
 
 // The usage text: the options and one line per command.

@@ -2,6 +2,7 @@
 // commands live in cli_commands.
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,15 +48,23 @@ int main(int argc, char** argv) {
   int left = 0;
   LoadSettings(profile, kProgramPath, &context.settings, &top, &left);
   if (options.cache_dir) {
-    context.settings.CacheDir =
-        CacheDirArgument(options.raw ? *options.cache_dir : Utf8ToCp1252(*options.cache_dir));
+    const std::string cache_dir[] = {*options.cache_dir};
+    if (const std::optional<std::string> refused = TooLongArgument(context, cache_dir)) {
+      std::fprintf(stderr, "ovelin-cli: --cache-dir: %s\n", refused->c_str());
+      return kExitUsage;
+    }
+    context.settings.CacheDir = CacheDirArgument(Input(context, *options.cache_dir));
   }
+
+  // Links planted in the cache that lead out of it name no file.
+  fs.SetCacheFolder([&context] { return context.settings.CacheDir.str(); });
 
   // Only the commands that show something talk to the browser, over the
   // session bus.
   if (options.command.front() == "show") {
     QCoreApplication qt_app(argc, argv);
-    dbus::DbusDdeClient dde(fs, QDBusConnection::sessionBus());
+    // The browser stand-in of this root, started for it when none runs.
+    dbus::DbusDdeClient dde(fs, QDBusConnection::sessionBus(), {.root = fs.root()});
     context.dde = &dde;
     return RunCommand(context, options.command);
   }

@@ -11,8 +11,10 @@
 namespace ovelin::cli {
 
 // show TARGET: runs ShowURL with the settings' NetscapeProgram through
-// context.dde. Exit 0 when the browser was reached (or the local file does
-// not exist, which ShowURL passes over quietly), 1 when it could not be.
+// context.dde, whose browser is the one of the tool's root. Exit 0 when the
+// browser took the target; 1, with a message, when the target is neither a
+// URL of a scheme the link accepts nor an existing file, when the browser
+// could not be reached, or when it answered "Not processed".
 int ShowCommand(Context& context, std::span<const std::string> arguments);
 
 }  // namespace ovelin::cli

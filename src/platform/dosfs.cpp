@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <random>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace ovelin {
 namespace {
@@ -14,6 +17,14 @@ std::string TemporaryName() {
   std::snprintf(name, sizeof name, ".ovelin-%016llx.tmp",
                 static_cast<unsigned long long>(random()));
   return name;
+}
+
+constexpr std::string_view kTemporaryPrefix = ".ovelin-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+bool IsTemporaryName(std::string_view name) {
+  return name.size() > kTemporaryPrefix.size() + kTemporarySuffix.size() &&
+         name.starts_with(kTemporaryPrefix) && name.ends_with(kTemporarySuffix);
 }
 
 }  // namespace
@@ -32,32 +43,85 @@ Status ReadWholeFile(DosFileSystem& fs, std::string_view path, std::string* cont
   return file->Close();
 }
 
-Status WriteFileAtomically(DosFileSystem& fs, std::string_view path, std::string_view contents) {
+ReplacementFile::ReplacementFile(DosFileSystem& fs, std::string target)
+    : fs_(fs), target_(std::move(target)) {}
+
+Status ReplacementFile::Create() {
+  Discard();
+  // An empty name names no file; it must fail here, not become a file named
+  // by nothing.
+  if (target_.empty()) return Status::Error(Status::Code::kInvalidArgument, "Invalid file name");
   // Beside the target, so that the rename stays on one disk and is atomic.
-  const std::size_t cut = path.find_last_of("\\/:");
-  const std::string_view folder =
-      cut == std::string_view::npos ? std::string_view() : path.substr(0, cut + 1);
-  std::unique_ptr<FileHandle> file;
-  std::string temporary;
+  const std::size_t cut = target_.find_last_of("\\/:");
+  const std::string folder = cut == std::string::npos ? std::string() : target_.substr(0, cut + 1);
   Status status;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = std::string(folder) + TemporaryName();
-    status = fs.CreateNew(temporary, &file);
+    temporary_ = folder + TemporaryName();
+    status = fs_.CreateNew(temporary_, &file_);
     if (status.code() != Status::Code::kExists) break;
   }
-  if (!status.ok()) return status;
-
-  std::size_t written = 0;
-  status = file->Write(contents.data(), contents.size(), &written);
-  if (status.ok() && written < contents.size()) {
-    status = Status::Error(Status::Code::kNoSpace, "Disk full");
+  if (!status.ok()) {
+    file_.reset();
+    temporary_.clear();
   }
-  const Status closed = file->Close();
-  file.reset();
-  if (status.ok()) status = closed;
-  if (status.ok()) status = fs.Rename(temporary, path);
-  if (!status.ok()) fs.Remove(temporary);
   return status;
+}
+
+Status ReplacementFile::Write(const void* buffer, std::size_t count) {
+  if (!file_) return Status::Error(Status::Code::kIoError, "File not open");
+  std::size_t written = 0;
+  Status status = file_->Write(buffer, count, &written);
+  if (status.ok() && written < count) status = Status::Error(Status::Code::kNoSpace, "Disk full");
+  return status;
+}
+
+Status ReplacementFile::Commit() {
+  if (!file_) return Status::Error(Status::Code::kIoError, "File not open");
+  Status status = file_->Close();
+  file_.reset();
+  if (status.ok()) status = fs_.Rename(temporary_, target_);
+  if (!status.ok()) {
+    Discard();
+    return status;
+  }
+  temporary_.clear();
+  return status;
+}
+
+void ReplacementFile::Discard() {
+  file_.reset();
+  if (temporary_.empty()) return;
+  fs_.Remove(temporary_);
+  temporary_.clear();
+}
+
+void RemoveStaleTemporaryFiles(DosFileSystem& fs, std::string_view folder,
+                               const DosDateTime& older_than) {
+  std::string prefix(folder);
+  if (!prefix.empty() && prefix.back() != '\\' && prefix.back() != '/' && prefix.back() != ':') {
+    prefix += '\\';
+  }
+  const auto key = [](const DosDateTime& t) {
+    return std::tuple(t.year, t.month, t.day, t.hour, t.minute, t.second);
+  };
+  std::vector<std::string> stale;
+  {
+    const std::unique_ptr<DirSearch> search = fs.FindFiles(prefix + "*.*", kAttrHidden);
+    DirEntry entry;
+    while (search->Next(&entry)) {
+      if (IsTemporaryName(entry.name.view()) && key(entry.time) < key(older_than)) {
+        stale.push_back(prefix + entry.name.str());
+      }
+    }
+  }
+  for (const std::string& path : stale) fs.Remove(path);
+}
+
+Status WriteFileAtomically(DosFileSystem& fs, std::string_view path, std::string_view contents) {
+  ReplacementFile file(fs, std::string(path));
+  if (Status status = file.Create(); !status.ok()) return status;
+  if (Status status = file.Write(contents.data(), contents.size()); !status.ok()) return status;
+  return file.Commit();
 }
 
 }  // namespace ovelin

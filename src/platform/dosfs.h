@@ -108,6 +108,43 @@ class DosFileSystem {
   }
 };
 
+// A file that Ovelin writes: written as a new file beside the target (hidden,
+// named ".ovelin-<random>.tmp") and renamed over the target by Commit(), so
+// that a link at the target is replaced, never written through, and the
+// target is only ever the old file or the whole new one. Discarded (the new
+// file removed, the target left as it was) when it is destroyed without a
+// successful Commit().
+class ReplacementFile {
+ public:
+  ReplacementFile(DosFileSystem& fs, std::string target);
+  ~ReplacementFile() { Discard(); }
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Makes the new file; its error is the create's (an empty target is
+  // kInvalidArgument).
+  Status Create();
+  // Writes all of count bytes; a short write is kNoSpace, "Disk full".
+  Status Write(const void* buffer, std::size_t count);
+  // Closes the new file and renames it over the target; on failure the
+  // new file is removed.
+  Status Commit();
+  void Discard();
+
+ private:
+  DosFileSystem& fs_;
+  std::string target_;
+  std::string temporary_;
+  std::unique_ptr<FileHandle> file_;
+};
+
+// Removes the files of ReplacementFile's naming (".ovelin-*.tmp") that a
+// killed program left in folder (a DOS path) and that were last written
+// before older_than; a file being written now is younger. Failures are
+// passed over.
+void RemoveStaleTemporaryFiles(DosFileSystem& fs, std::string_view folder,
+                               const DosDateTime& older_than);
+
 // Reads the whole file (for small files: profiles, list files, help pages).
 Status ReadWholeFile(DosFileSystem& fs, std::string_view path, std::string* contents);
 // Writes contents to path through a file beside it and a rename, so that a

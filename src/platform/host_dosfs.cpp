@@ -89,17 +89,24 @@ std::string DosName(std::string_view host_name) {
   return std::string(host_name);
 }
 
-// The name of the entry of dir that the DOS component name stands for;
-// nullopt when there is none.
-std::optional<std::string> FindEntry(const std::string& dir, std::string_view name) {
+// An entry of a folder as the walk found it: its name and its own status
+// (a link's, not its target's).
+struct Entry {
+  std::string name;
   struct stat st;
-  if (lstat(Join(dir, name).c_str(), &st) == 0) return std::string(name);
+};
+
+// The entry of dir that the DOS component name stands for; nullopt when
+// there is none.
+std::optional<Entry> FindEntry(const std::string& dir, std::string_view name) {
+  Entry found{std::string(name), {}};
+  if (lstat(Join(dir, name).c_str(), &found.st) == 0) return found;
   // Only a missing name is worth a second look; ENOTDIR, EACCES and the like
   // fail every spelling alike.
   if (errno != ENOENT || name == "." || name == "..") return std::nullopt;
   if (!IsAscii(name)) {
-    std::string utf8 = Cp1252ToUtf8(name);
-    if (lstat(Join(dir, utf8).c_str(), &st) == 0) return utf8;
+    found.name = Cp1252ToUtf8(name);
+    if (lstat(Join(dir, found.name).c_str(), &found.st) == 0) return found;
   }
   DIR* folder = opendir(dir.c_str());
   if (folder == nullptr) return std::nullopt;
@@ -116,7 +123,15 @@ std::optional<std::string> FindEntry(const std::string& dir, std::string_view na
     if (!best || candidate < std::string_view(*best)) best = std::string(candidate);
   }
   closedir(folder);
-  return best;
+  if (!best) return std::nullopt;
+  found.name = std::move(*best);
+  if (lstat(Join(dir, found.name).c_str(), &found.st) != 0) return std::nullopt;
+  return found;
+}
+
+bool Within(std::string_view path, std::string_view folder) {
+  return path == folder || folder == "/" ||
+         (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
 }
 
 DosDateTime LocalTime(std::time_t time) {
@@ -249,14 +264,18 @@ namespace {
 
 class HostDirSearch : public DirSearch {
  public:
-  // on_close runs once, when the search closes its folder.
+  // on_close runs once, when the search closes its folder. cache_real is
+  // the cache folder's real path when the searched folder (host) lies in it.
   HostDirSearch(DIR* folder, std::string_view pattern, std::uint8_t mask,
-                std::function<void()> on_close)
+                std::function<void()> on_close, std::string host = {},
+                std::optional<std::string> cache_real = std::nullopt)
       : folder_(folder),
         pattern_(pattern),
         match_all_(pattern == "*.*" || pattern == "*"),
         mask_(mask),
-        on_close_(std::move(on_close)) {}
+        on_close_(std::move(on_close)),
+        host_(std::move(host)),
+        cache_real_(std::move(cache_real)) {}
   ~HostDirSearch() override { CloseFolder(); }
   HostDirSearch(const HostDirSearch&) = delete;
   HostDirSearch& operator=(const HostDirSearch&) = delete;
@@ -272,9 +291,14 @@ class HostDirSearch : public DirSearch {
       std::string dos_name = DosName(name);
       if (!match_all_ && !WildcardMatch(pattern_, dos_name)) continue;
       struct stat st;
-      // Follows links: a link to a file is that file; a dangling one, or an
-      // entry gone since readdir, is skipped.
-      if (fstatat(dirfd(folder_), found->d_name, &st, 0) != 0) continue;
+      // One status per entry; only a link takes a second, of its target. A
+      // link to a file is that file; a dangling one, one that leads out of
+      // the cache, or an entry gone since readdir, is skipped.
+      if (fstatat(dirfd(folder_), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISLNK(st.st_mode) && ((cache_real_ && !LeadsInto(Join(host_, name), *cache_real_)) ||
+                                  fstatat(dirfd(folder_), found->d_name, &st, 0) != 0)) {
+        continue;
+      }
       std::uint8_t attributes = hidden ? kAttrHidden : 0;
       if (S_ISDIR(st.st_mode)) {
         if ((mask_ & kAttrDirectory) == 0) continue;
@@ -301,11 +325,18 @@ class HostDirSearch : public DirSearch {
     folder_ = nullptr;
   }
 
+  static bool LeadsInto(const std::string& link, const std::string& folder) {
+    const std::optional<std::string> target = RealPath(link);
+    return target && Within(*target, folder);
+  }
+
   DIR* folder_;
   std::string pattern_;
   bool match_all_;
   std::uint8_t mask_;
   std::function<void()> on_close_;
+  std::string host_;
+  std::optional<std::string> cache_real_;
 };
 
 // mkdir -p: every missing folder of an absolute path.
@@ -323,14 +354,60 @@ Status MakeDirectories(const std::string& path) {
 
 }  // namespace
 
+// The cache folder: its identity, and its real path for judging where a link
+// inside it leads.
+struct HostDosFileSystem::Boundary {
+  dev_t device;
+  ino_t inode;
+  std::string real;
+
+  bool Is(const struct stat& st) const {
+    return S_ISDIR(st.st_mode) && st.st_dev == device && st.st_ino == inode;
+  }
+  // True when the link at host leads to an entry inside the cache folder; a
+  // dangling link or a loop leads nowhere.
+  bool KeepsInside(const std::string& host) const {
+    const std::optional<std::string> target = RealPath(host);
+    return target && Within(*target, real);
+  }
+};
+
 struct HostDosFileSystem::Resolved {
   Status status;
   std::string path;  // the host path when status is ok
+  // The cache folder, when the path lies in it or below it.
+  std::shared_ptr<const Boundary> cache;
 };
 
 HostDosFileSystem::HostDosFileSystem(std::string root)
     : root_(std::move(root)), open_folders_(std::make_shared<OpenFolders>()) {
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
+}
+
+void HostDosFileSystem::SetCacheFolder(std::function<std::string()> dos_path) {
+  std::lock_guard lock(boundary_mutex_);
+  cache_folder_ = std::move(dos_path);
+  boundary_.reset();
+}
+
+std::shared_ptr<const HostDosFileSystem::Boundary> HostDosFileSystem::CacheBoundary() const {
+  std::lock_guard lock(boundary_mutex_);
+  const std::string text = cache_folder_ ? cache_folder_() : std::string();
+  if (text.empty()) return nullptr;
+  struct stat st;
+  // A folder removed and made again under the same name is another folder.
+  if (boundary_ && text == boundary_text_ && ::stat(boundary_->real.c_str(), &st) == 0 &&
+      boundary_->Is(st)) {
+    return boundary_;
+  }
+  boundary_.reset();
+  const Resolved folder = Walk(text, false, nullptr);
+  if (!folder.status.ok()) return nullptr;
+  std::optional<std::string> real = RealPath(folder.path);
+  if (!real || ::stat(real->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  boundary_ = std::make_shared<const Boundary>(Boundary{st.st_dev, st.st_ino, std::move(*real)});
+  boundary_text_ = text;
+  return boundary_;
 }
 
 std::string HostDosFileSystem::WindowsDirectory() const { return root_ + "/windows"; }
@@ -370,8 +447,13 @@ std::optional<std::string> HostDosFileSystem::DriveRoot(char letter) const {
 
 HostDosFileSystem::Resolved HostDosFileSystem::Resolve(std::string_view path,
                                                        bool for_create) const {
+  return Walk(path, for_create, CacheBoundary());
+}
+
+HostDosFileSystem::Resolved HostDosFileSystem::Walk(std::string_view path, bool for_create,
+                                                    std::shared_ptr<const Boundary> cache) const {
   // The kernel would stop at a NUL and so reach another file.
-  if (path.find('\0') != std::string_view::npos) return {InvalidName(), {}};
+  if (path.find('\0') != std::string_view::npos) return {InvalidName(), {}, {}};
   std::string_view rest = path;
   std::optional<std::string> start;
   if (!rest.empty() && rest.front() == '/') {
@@ -382,7 +464,7 @@ HostDosFileSystem::Resolved HostDosFileSystem::Resolve(std::string_view path,
   } else {
     start = DriveRoot('c');
   }
-  if (!start) return {StatusFromErrno(ENOENT), {}};
+  if (!start) return {StatusFromErrno(ENOENT), {}, {}};
 
   std::vector<std::string_view> parts;
   for (std::size_t begin = 0; begin < rest.size();) {
@@ -391,36 +473,59 @@ HostDosFileSystem::Resolved HostDosFileSystem::Resolve(std::string_view path,
     if (end > begin) parts.push_back(rest.substr(begin, end - begin));
     begin = end + 1;
   }
-  if (for_create && (parts.empty() || IsSeparator(rest.back()))) return {InvalidName(), {}};
+  if (for_create && (parts.empty() || IsSeparator(rest.back()))) return {InvalidName(), {}, {}};
 
   std::string host = std::move(*start);
   // Where each component's name begins in host, for stepping back over it.
   std::vector<std::size_t> steps;
+  // How many steps had been taken when the walk entered the cache folder;
+  // kOutside while it is not in it.
+  constexpr std::size_t kOutside = static_cast<std::size_t>(-1);
+  std::size_t cache_depth = kOutside;
+  struct stat st;
+  if (cache && ::stat(host.c_str(), &st) == 0 && cache->Is(st)) cache_depth = 0;
   for (std::size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
     if (parts[i] == "." || parts[i] == "..") {
       // As on a disk, they need a real folder before them; ".." then goes
       // back to the folder named before, through a link as well, and never
       // above the drive's root, so a path cannot leave its drive's folder.
-      struct stat st;
       if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return {StatusFromErrno(ENOENT), {}};
+        return {StatusFromErrno(ENOENT), {}, {}};
       }
       if (parts[i] == ".." && !steps.empty()) {
         host.resize(steps.back());
         steps.pop_back();
+        if (cache_depth != kOutside && steps.size() < cache_depth) cache_depth = kOutside;
       }
       continue;
     }
-    std::optional<std::string> name = FindEntry(host, parts[i]);
-    if (!name) {
-      const bool last = i + 1 == parts.size();
-      if (!for_create || !last) return {StatusFromErrno(ENOENT), {}};
-      name = Cp1252ToUtf8(parts[i]);
+    std::optional<Entry> entry = FindEntry(host, parts[i]);
+    std::string next = entry ? Join(host, entry->name) : std::string();
+    bool enters_cache = false;
+    // A link planted in the cache that leads out of it names nothing; a new
+    // file made at its name replaces the link.
+    bool link_out = false;
+    if (entry && cache) {
+      if (!S_ISLNK(entry->st.st_mode)) {
+        enters_cache = cache_depth == kOutside && cache->Is(entry->st);
+      } else if (cache_depth != kOutside) {
+        link_out = !cache->KeepsInside(next);
+      } else {
+        // A link on the way to the cache folder: the user's own set-up.
+        enters_cache = ::stat(next.c_str(), &st) == 0 && cache->Is(st);
+      }
+    }
+    if (!entry || link_out) {
+      if (!for_create || !last) return {StatusFromErrno(ENOENT), {}, {}};
+      if (!entry) next = Join(host, Cp1252ToUtf8(parts[i]));
     }
     steps.push_back(host.size());
-    host = Join(host, *name);
+    host = std::move(next);
+    if (enters_cache) cache_depth = steps.size();
   }
-  return {Status::Ok(), std::move(host)};
+  if (cache_depth == kOutside) cache.reset();
+  return {Status::Ok(), std::move(host), std::move(cache)};
 }
 
 std::optional<ShortString> HostDosFileSystem::DosPathFor(std::string_view host_path) const {
@@ -428,16 +533,19 @@ std::optional<ShortString> HostDosFileSystem::DosPathFor(std::string_view host_p
       host_path.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
-  const std::string given(host_path);
-  // A file the save dialog names may not exist yet; its folder does.
+  std::string given(host_path);
+  while (given.size() > 1 && given.back() == '/') given.pop_back();
+  // The folder's links are followed; the last name stays as it is, so that a
+  // link there (one planted in a cache) is not taken for the file it leads
+  // to. A file the save dialog names may not exist yet; its folder does.
   std::string real = given;
-  if (std::optional<std::string> resolved = RealPath(given)) {
-    real = std::move(*resolved);
-  } else {
-    const std::size_t slash = given.rfind('/');
-    const std::string name = given.substr(slash + 1);
-    std::optional<std::string> parent = RealPath(slash == 0 ? "/" : given.substr(0, slash));
-    if (parent && !name.empty() && name != "." && name != "..") real = Join(*parent, name);
+  const std::size_t slash = given.rfind('/');
+  const std::string name = given.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") {
+    real = RealPath(given).value_or(given);
+  } else if (std::optional<std::string> parent =
+                 RealPath(slash == 0 ? "/" : given.substr(0, slash))) {
+    real = Join(*parent, name);
   }
 
   // The drive whose folder holds the path most closely; C: first among equals.
@@ -501,10 +609,12 @@ namespace {
 
 // Opens a regular file for reading, by its name in the folder at (AT_FDCWD
 // for a full path); -1 with errno set otherwise.
-int OpenRegularFile(int at, const char* host_path) {
+// With follow false, a link at the name fails the open (ELOOP).
+int OpenRegularFile(int at, const char* host_path, bool follow = true) {
   // Non-blocking, so that a FIFO in a cache folder cannot hang the open; it
   // changes nothing for the regular files that are let through.
-  const int fd = ::openat(at, host_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd =
+      ::openat(at, host_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -526,7 +636,8 @@ Status HostDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHa
     const int folder = open_folders_->Find(path.substr(0, cut + 1));
     if (folder >= 0 && !name.empty() && name != "." && name != ".." &&
         name.find('\0') == std::string::npos) {
-      if (const int fd = OpenRegularFile(folder, name.c_str()); fd >= 0) {
+      // A link takes the walk, which judges where it leads.
+      if (const int fd = OpenRegularFile(folder, name.c_str(), false); fd >= 0) {
         *file = std::make_unique<HostFileHandle>(fd);
         return Status::Ok();
       }
@@ -543,7 +654,9 @@ Status HostDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHa
 Status HostDosFileSystem::CreateTruncate(std::string_view path, std::unique_ptr<FileHandle>* file) {
   const Resolved resolved = Resolve(path, true);
   if (!resolved.status.ok()) return resolved.status;
-  const int fd = ::open(resolved.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A link at the name is refused, never written through.
+  const int fd =
+      ::open(resolved.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return StatusFromErrno(errno);
   *file = std::make_unique<HostFileHandle>(fd);
   return Status::Ok();
@@ -604,8 +717,11 @@ std::unique_ptr<DirSearch> HostDosFileSystem::FindFiles(std::string_view pattern
   std::shared_ptr<OpenFolders> open_folders = open_folders_;
   const int fd = dirfd(opened);
   open_folders->folders.push_back({std::string(folder), fd});
-  return std::make_unique<HostDirSearch>(opened, names, mask,
-                                         [open_folders, fd] { open_folders->Leave(fd); });
+  std::optional<std::string> cache_real;
+  if (resolved.cache) cache_real = resolved.cache->real;
+  return std::make_unique<HostDirSearch>(
+      opened, names, mask, [open_folders, fd] { open_folders->Leave(fd); }, resolved.path,
+      std::move(cache_real));
 }
 
 std::optional<std::string> HostDosFileSystem::HostPath(std::string_view path) {

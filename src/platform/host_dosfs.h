@@ -20,6 +20,17 @@
 // a link. A path that cannot be resolved names a missing file. No length limit
 // is imposed.
 //
+// The cache folder is a trust boundary for links: a cache copied from someone
+// else's disk may hold links planted to lead out of it. Once the cache folder
+// is set, an entry in it, or below it, that is a link whose target lies
+// outside the cache folder (its real path) is, for every call, an entry that
+// does not exist: not resolved, not reported by a search, not opened. Links
+// inside the cache that stay inside it work, and so do the links on the way
+// to it (a drive in dosdevices/, a prefix whose folders are links). The cache
+// folder is recognised by its identity (device and inode), under whatever
+// path it is reached. Only links cost a look more: plain entries are judged
+// by the status the walk or the search takes of them anyway.
+//
 // Text: DOS paths are CP1252; host names are taken to be UTF-8. A component is
 // looked up by its bytes as given first, then by its UTF-8 form; a host name
 // that is valid UTF-8 and fits CP1252 is reported in CP1252, any other host
@@ -28,7 +39,9 @@
 #define OVELIN_PLATFORM_HOST_DOSFS_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,15 +67,23 @@ class HostDosFileSystem : public DosFileSystem {
   // system accepts.
   std::string WindowsDirectory() const;
 
+  // The cache folder, a DOS path asked for at every call (the program's
+  // settings may change it); an empty text sets no boundary. The function
+  // must stay callable for as long as this file system is used.
+  void SetCacheFolder(std::function<std::string()> dos_path);
+
   // The DOS path of a host path (as the file dialogs give them): "C:\..."
   // under drive C:, the letter of the dosdevices link whose folder holds it
-  // (the longest match wins), else "Z:\...". Links in host_path are followed
-  // when it or its folder exists (a file about to be saved). nullopt for a
-  // relative path, a name holding '\', a result longer than 255 characters,
-  // or no drive holding it.
+  // (the longest match wins), else "Z:\...". Links in the folders of
+  // host_path are followed when its folder exists; its last name is kept as
+  // it stands, so that a link there is judged as a link (the cache
+  // boundary), not as the file it leads to. nullopt for a relative path, a
+  // name holding '\', a result longer than 255 characters, or no drive
+  // holding it.
   std::optional<ShortString> DosPathFor(std::string_view host_path) const;
 
-  // DosFileSystem. FindFiles reports regular files (also through links) and,
+  // DosFileSystem. FindFiles reports regular files (also through links, but
+  // for links out of the cache folder) and,
   // with kAttrDirectory in the mask, directories; "." and "..", other kinds of
   // entries, dangling links and names holding '\' are never reported. A file
   // whose owner may not write it has kAttrReadOnly; the mask does not filter
@@ -90,13 +111,25 @@ class HostDosFileSystem : public DosFileSystem {
 
  private:
   struct Resolved;
+  struct Boundary;
   // The host folder a drive letter stands for; nullopt when it has none.
   std::optional<std::string> DriveRoot(char letter) const;
   // Resolves every component. With for_create, the last one may be missing
-  // and is then used as given.
+  // (or a link out of the cache folder) and is then used as given.
   Resolved Resolve(std::string_view path, bool for_create) const;
+  Resolved Walk(std::string_view path, bool for_create,
+                std::shared_ptr<const Boundary> cache) const;
+  // The cache folder as it stands on the disk now; nullptr when none is set
+  // or it does not resolve to a folder.
+  std::shared_ptr<const Boundary> CacheBoundary() const;
 
   std::string root_;
+  std::function<std::string()> cache_folder_;
+  // The last cache folder resolved, by its text: the folder's identity is
+  // checked again at every use, the path walked only when it changes.
+  mutable std::mutex boundary_mutex_;
+  mutable std::string boundary_text_;
+  mutable std::shared_ptr<const Boundary> boundary_;
   // The folders of the directory searches now open, shared with the searches,
   // which leave it when they close their folder.
   struct OpenFolders;

@@ -94,6 +94,14 @@ ShortString CutUrlText(std::string_view text);
 // HasScheme, tried in that order.
 bool IsAcceptedUrl(std::string_view text);
 
+// text with every control character written out, so that a name or a title
+// from a cache shows on one line and cannot steer a terminal: LF, CR and TAB
+// as \n, \r and \t; the other C0 controls, DEL and the five codes CP1252
+// leaves undefined (C1 controls once in UTF-8) as \xHH. Every other byte
+// stays; a backslash stays as it is (host names holding one are never
+// listed).
+std::string EscapeControlCharacters(std::string_view text);
+
 // CP1252 <-> UTF-8. The five codes CP1252 leaves undefined (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D) map to the C1 controls of the same value and back, so every byte
 // round-trips. Characters CP1252 cannot hold, and malformed UTF-8, become '?'.

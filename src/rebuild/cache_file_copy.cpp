@@ -17,14 +17,13 @@ bool FitsShortString(std::string_view directory, std::string_view name) {
 
 // Copies source into the new file target; false when it could not be copied
 // whole.
-bool CopyBytes(FileHandle& source, FileHandle& target) {
+bool CopyBytes(FileHandle& source, ReplacementFile& target) {
   std::array<char, kCopyBufferSize> buffer;
   for (;;) {
     std::size_t read = 0;
     if (!source.Read(buffer.data(), buffer.size(), &read).ok()) return false;
     if (read == 0) return true;
-    std::size_t written = 0;
-    if (!target.Write(buffer.data(), read, &written).ok() || written < read) return false;
+    if (!target.Write(buffer.data(), read).ok()) return false;
   }
 }
 
@@ -64,19 +63,13 @@ std::string_view CopyToOutputDirectory(DosFileSystem& fs, std::string_view cache
 
   std::unique_ptr<FileHandle> source;
   if (!fs.OpenRead(source_path, &source).ok()) return kStatusCopyFailed;
-  std::unique_ptr<FileHandle> target;
-  const Status created = fs.CreateNew(target_path, &target);
-  if (created.code() == Status::Code::kExists) return kStatusExists;
-  if (!created.ok()) return kStatusCopyFailed;
-
-  const bool copied = CopyBytes(*source, *target);
-  const bool closed = target->Close().ok();
-  target.reset();
-  if (!copied || !closed) {
-    // A partial image would pass for a good one; the status tells the user.
-    fs.Remove(target_path);
-    return kStatusCopyFailed;
-  }
+  // A new file renamed into place when whole: a killed run leaves no partial
+  // image under the name, and a link that appeared there is replaced, never
+  // written through.
+  ReplacementFile target(fs, target_path.str());
+  if (!target.Create().ok()) return kStatusCopyFailed;
+  // A partial image would pass for a good one; the status tells the user.
+  if (!CopyBytes(*source, target) || !target.Commit().ok()) return kStatusCopyFailed;
   return kStatusCopied;
 }
 

@@ -48,8 +48,9 @@ ShortString CopyTargetDirectory(std::string_view output);
 // directory unless a file of that name lies there already, and returns the
 // status word. Only a bare file name is copied: a name holding '\', '/', ':',
 // ".." or a NUL is reported " not found" without touching the disk. The
-// target is created new, so an existing file (or a link) there is never
-// written through. Errors are not raised: they show in the status.
+// copy is written as a new file and renamed to the target's name when whole,
+// so a file (or a link) there is never written through, and a failed copy
+// leaves nothing behind. Errors are not raised: they show in the status.
 std::string_view CopyToOutputDirectory(DosFileSystem& fs, std::string_view cache_dir,
                                        std::string_view output, std::string_view name);
 

@@ -159,32 +159,41 @@ void RebuildEngine::RebuildDocument() {
   BaseHost = prefixes.host;
   BaseDirectory = prefixes.directory;
 
-  CopyDocument();
+  const bool written = CopyDocument();
 
   app_.ui.SetCursor(ui::Cursor::kNormal);
-  if (!progress.StopRequested) app_.Bar1->ShowURL(output_);
+  if (written) app_.Bar1->ShowURL(output_);
   app_.Bar1->Save.SetEnabled(true);
   EndRun();
 }
 
-void RebuildEngine::CopyDocument() {
+bool RebuildEngine::CopyDocument() {
   DosFileSystem& fs = app_.platform.fs;
   TProgress& progress = *app_.Progress;
   std::unique_ptr<FileHandle> input;
-  std::unique_ptr<FileHandle> output;
+  // The output is a new file until the run has written it whole: a failed or
+  // stopped run leaves the file that stood there before as it was.
+  ReplacementFile output(fs, output_.str());
   const auto fail_reading = [&] {
     input.reset();
-    output.reset();
+    output.Discard();
     app_.ui.ShowMessage("Error reading: " + document_.str());
+    return false;
+  };
+  const auto fail_writing = [&](const Status& status) {
+    input.reset();
+    output.Discard();
+    app_.ui.ShowMessage("Error writing: " + output_.str() + " (" + status.message() + ")");
+    return false;
   };
 
   std::int64_t size = 0;
   if (!fs.OpenRead(document_, &input).ok() || !input->Size(&size).ok()) return fail_reading();
   progress.Gauge1.SetMax(GaugeValue(size));
-  if (!fs.CreateTruncate(output_, &output).ok()) {
+  if (!output.Create().ok()) {
     input.reset();
     app_.ui.ShowMessage(output_.str() + "  cannot be created.");
-    return;
+    return false;
   }
 
   RunContext context(*this);
@@ -199,9 +208,8 @@ void RebuildEngine::CopyDocument() {
     const std::uint16_t processed =
         RewriteBlock(block_.data(), static_cast<std::uint16_t>(consumed),
                      static_cast<std::uint16_t>(read), position == 0, context);
-    std::size_t written = 0;
-    if (!output->Write(block_.data(), processed, &written).ok() || written != processed) {
-      return fail_reading();
+    if (const Status written = output.Write(block_.data(), processed); !written.ok()) {
+      return fail_writing(written);
     }
     // The next block starts at the first byte not yet processed, whatever
     // the rewriting did to this block's length.
@@ -211,9 +219,11 @@ void RebuildEngine::CopyDocument() {
     app_.ui.ProcessMessages();
   } while (read == kReadSize && !progress.StopRequested);
 
-  const bool input_closed = input->Close().ok();
-  const bool output_closed = output->Close().ok();
-  if (!input_closed || !output_closed) fail_reading();
+  if (!input->Close().ok()) return fail_reading();
+  input.reset();
+  if (progress.StopRequested) return false;
+  if (const Status committed = output.Commit(); !committed.ok()) return fail_writing(committed);
+  return true;
 }
 
 void RebuildEngine::EndRun() {

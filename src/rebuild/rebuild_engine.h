@@ -40,8 +40,11 @@ class RebuildEngine {
   RebuildEngine& operator=(const RebuildEngine&) = delete;
 
   // One run: rebuilds settings.CurrentDocument (normalized and stored back)
-  // into settings.RebuildOutput and shows the output unless the user stopped
-  // the run. Failures are shown in message boxes; nothing is raised.
+  // into settings.RebuildOutput and shows the output once it is written
+  // whole. A run that fails or that the user stops leaves the output file
+  // that stood there before as it was (and shows nothing). Failures are
+  // shown in message boxes, naming the file and the cause of a failed
+  // write ("Error writing: <output> (Disk full)"); nothing is raised.
   //
   // A full block's processed region ends kOverlap bytes before its end, or,
   // when a tag begins in the kOverlap bytes before that point and does not
@@ -67,8 +70,10 @@ class RebuildEngine {
   class RunContext;
 
   // Steps 6 to 8 of a run and the closing of its files; reports its own
-  // failures.
-  void CopyDocument();
+  // failures. The output is written as a new file and put in place of the
+  // old one only when whole: true then; false after a failure or a stop,
+  // when the old output stays as it was.
+  bool CopyDocument();
   // The closing steps of every run.
   void EndRun();
 

@@ -83,24 +83,27 @@ TEST_F(BrowserLinkTest, SendsAnExistingFileAsFileUrlWithNothingEscaped) {
   }
 }
 
-TEST_F(BrowserLinkTest, CutsTheItemTo255Characters) {
+TEST_F(BrowserLinkTest, CutsTheItemTo255CharactersButNeverTheUrl) {
   const std::string url250 = "http://" + std::string(243, 'x');
   const std::string url255 = "http://" + std::string(248, 'y');
-  // A local path so long that its URL alone fills the item.
+  for (const auto& [target, item] : {std::pair{url250, url250 + ",,-1,"}, {url255, url255}}) {
+    SCOPED_TRACE(target.size());
+    dde.log.clear();
+    Show(target);
+    ASSERT_EQ(dde.log.size(), 6u);
+    EXPECT_EQ(dde.log[4], "request " + item);
+  }
+  // A local path so long that its URL would not fit: cut, it would name
+  // another file, so it is refused with a message.
   const std::string path = "C:\\" + std::string(250, 'p');
   fs.AddFile(path, "");
-  struct Case {
-    std::string target;
-    std::string item;
-  };
-  for (const Case& c : {Case{url250, url250 + ",,-1,"}, Case{url255, url255},
-                        Case{path, "file:///C|/" + std::string(244, 'p')}}) {
-    SCOPED_TRACE(c.target.size());
-    dde.log.clear();
-    Show(c.target);
-    ASSERT_EQ(dde.log.size(), 6u);
-    EXPECT_EQ(dde.log[4], "request " + c.item);
-  }
+  dde.log.clear();
+  Show(path);
+  EXPECT_EQ(dde.log, std::vector<std::string>{});
+  ASSERT_EQ(ui.dialogs.MessageTexts().size(), 1u);
+  EXPECT_EQ(ui.dialogs.MessageTexts()[0], "file:///C|/" + std::string(49, 'p') +
+                                              "...  is too long to be shown (261 "
+                                              "characters; at most 255)");
 }
 
 TEST_F(BrowserLinkTest, StartsThePathOfNetscapeProgramCutAtTheFirstDot) {

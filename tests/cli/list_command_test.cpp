@@ -99,6 +99,18 @@ TEST_F(ListCommandTest, TakesTheDialogsPresetsAndTextFilter) {
   EXPECT_EQ(Run({"--text", "no such words anywhere"}), kExitNo);
 }
 
+TEST_F(ListCommandTest, ANameOrTitleWithControlCharactersIsOneLineWrittenOut) {
+  const std::string dir = std::string(testing::kSampleCacheDir) + "\\";
+  // (No ':' in the name: the file system in memory takes it for a drive.)
+  fs.AddFile(dir + "M0A\n1999.01.01 0000  M0FAKE.HTM  Injected", "<title>Forged</title>",
+             {1996, 5, 1, 0, 0, 0});
+  fs.AddFile(dir + "M0ESC\x1b[2J.HTM", "<title>Clear</title>", {1996, 5, 1, 0, 0, 0});
+  EXPECT_EQ(Run({"--since", "1996.05.01 00:00", "--before", "1996.05.01 23:59"}), kExitOk);
+  EXPECT_EQ(out,
+            "1996.05.01 00:00  M0A\\n1999.01. Forged\n"
+            "1996.05.01 00:00  M0ESC\\x1b[2J. Clear\n");
+}
+
 TEST_F(ListCommandTest, MissingDirectoryListsNothingAndBadUsageIsRefused) {
   EXPECT_EQ(Run({"--dir", "C:\\NO\\SUCH\\DIR\\"}), kExitNo);
   EXPECT_EQ(out, "");

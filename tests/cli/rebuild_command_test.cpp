@@ -80,6 +80,36 @@ TEST_F(RebuildCommandTest, OptionsStandForTheSettingsAndTheDocumentUrl) {
   EXPECT_THAT(*fs.Contents("C:\\SAVED\\OUT.HTM"), HasSubstr("<A HREF=\"a/b.htm\">"));
 }
 
+TEST_F(RebuildCommandTest, PathsAndUrlsLongerThanTheSystemHoldsAreRefusedNotCut) {
+  // Cut to 255 characters, the output would name this file.
+  const std::string victim = "C:\\OUT\\" + std::string(248, 'V');
+  ASSERT_EQ(victim.size(), 255u);
+  fs.AddFile(victim, "someone's file");
+  const std::string document = PathOf("/index.html");
+  const std::vector<std::string> too_long[] = {
+      {document, "-o", victim + ".HTM"},
+      {document + std::string(300, 'x'), "-o", "C:\\OUT\\A.HTM"},
+      {document, "-o", "C:\\OUT\\A.HTM", "--url", "http://host/" + std::string(10000, 'u')},
+  };
+  for (const std::vector<std::string>& arguments : too_long) {
+    EXPECT_EQ(Run(arguments), kExitUsage);
+    EXPECT_THAT(err, HasSubstr("refused rather than cut"));
+  }
+  EXPECT_EQ(fs.Contents(victim), "someone's file");
+  EXPECT_FALSE(fs.Contents("C:\\OUT\\A.HTM"));
+}
+
+TEST_F(RebuildCommandTest, AFullDiskKeepsThePreviousOutputAndNamesTheCause) {
+  fs.AddFile("D:\\OUT\\index.htm", "the previous output");
+  fs.free_space = 100;
+  EXPECT_EQ(Run({PathOf("/index.html"), "-o", "D:\\OUT\\index.htm"}), kExitNo);
+  EXPECT_THAT(err, HasSubstr("Error writing: D:\\OUT\\index.htm (Disk full)"));
+  EXPECT_EQ(fs.Contents("D:\\OUT\\index.htm"), "the previous output");
+  for (const std::string& created : fs.created) {
+    EXPECT_FALSE(fs.Contents(created)) << created << " is left behind";
+  }
+}
+
 TEST_F(RebuildCommandTest, FailuresAndMisuse) {
   EXPECT_EQ(Run({"C:\\NONE.HTM", "-o", "C:\\OUT.HTM"}), kExitNo);
   EXPECT_EQ(err, "ovelin-cli: c:\\none.htm not found!\n");

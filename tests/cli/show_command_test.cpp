@@ -48,6 +48,31 @@ TEST_F(ShowCommandTest, SendsTheTargetToTheBrowserAsTheWindowsDo) {
   EXPECT_EQ(err, "");
 }
 
+TEST_F(ShowCommandTest, WhatIsNotShownIsReportedWithExitStatusOne) {
+  dde.running = true;
+  // Neither a URL of the link's schemes nor an existing file: nothing is
+  // asked of the browser.
+  for (const char* target : {"C:\\nonexistent.htm", "--version", "javascript:x"}) {
+    EXPECT_EQ(Run({"show", target}, &dde), kExitNo) << target;
+    EXPECT_EQ(err, "ovelin-cli: show: " + std::string(target) +
+                       " is neither a URL (http://, file://, ftp://) nor an existing file\n");
+  }
+  EXPECT_EQ(dde.Count("connect"), 0);
+  // The browser answers "Not processed".
+  dde.request_result = false;
+  EXPECT_EQ(Run({"show", "http://host/"}, &dde), kExitNo);
+  EXPECT_EQ(err, "ovelin-cli: show: the browser did not open http://host/ (Not processed)\n");
+  // Too long to go whole: refused, never cut.
+  dde.request_result = true;
+  EXPECT_EQ(Run({"show", "http://host/" + std::string(10000, 'u')}, &dde), kExitUsage);
+  EXPECT_EQ(dde.Count("request http://host/u"), 0);
+  const std::string long_path = "C:\\" + std::string(247, 'p') + ".HTM";
+  fs.AddFile(long_path, "<html>");
+  EXPECT_EQ(Run({"show", long_path}, &dde), kExitNo) << "its URL would not fit";
+  EXPECT_NE(err.find("is too long to be shown"), std::string::npos) << err;
+  EXPECT_EQ(dde.Count("request file:"), 0);
+}
+
 TEST_F(ShowCommandTest, UnreachableBrowserAndMissingLinkAreReported) {
   dde.start_result = 2;
   EXPECT_EQ(Run({"show", "http://host/"}, &dde), 1);

@@ -133,27 +133,28 @@ inline std::string MakeSampleRoot(const QString& root, const QStringList& option
   return {};
 }
 
-// Whether a program owns the bus name of a DDE service.
-inline bool ServiceRuns(const std::string& service) {
+// Whether a program owns the bus name of a DDE service offered for the
+// Ovelin root at root (for any root when empty).
+inline bool ServiceRuns(const std::string& service, const std::string& root = {}) {
   QDBusMessage call = QDBusMessage::createMethodCall(
       "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner");
-  call << *dbus::DdeBusName(service);
+  call << *dbus::DdeBusName(service, root);
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
   return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }
 
-// Ends the stand-in that a test had started through the launcher (it stays
-// on the bus, as Netscape would), and waits until it has left.
-inline void EndStandin(const std::string& service = "Netscape") {
-  if (!ServiceRuns(service)) return;
+// Ends the stand-in of root that a test had started through the launcher
+// (it stays on the bus, as Netscape would), and waits until it has left.
+inline void EndStandin(const std::string& root, const std::string& service = "Netscape") {
+  if (!ServiceRuns(service, root)) return;
   QDBusMessage call =
       QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                      "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-  call << *dbus::DdeBusName(service);
+  call << *dbus::DdeBusName(service, root);
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
   if (reply.type() != QDBusMessage::ReplyMessage) return;
   ::kill(static_cast<pid_t>(reply.arguments().value(0).toUInt()), SIGTERM);
-  EXPECT_TRUE(WaitFor([&] { return !ServiceRuns(service); }));
+  EXPECT_TRUE(WaitFor([&] { return !ServiceRuns(service, root); }));
 }
 
 }  // namespace ovelin::e2e

@@ -111,11 +111,13 @@ class ProgramRoadTest : public ::testing::Test {
       return dos ? dos->str() : std::string(host_path);
     };
     dialogs_ = std::make_unique<qt::Dialogs>(paths);
-    dde_ = std::make_unique<dbus::DbusDdeClient>(*fs_, QDBusConnection::sessionBus());
+    dde_ = std::make_unique<dbus::DbusDdeClient>(*fs_, QDBusConnection::sessionBus(),
+                                                 dbus::DbusDdeClient::Options{.root = fs_->root()});
     app_ = std::make_unique<OvelinApp>(Platform{*fs_, *dde_, clock_,
                                                 ui::Services{*dialogs_, clipboard_, sounds_, loop_},
                                                 fs_->WindowsDirectory(), "C:\\OVELIN\\OVELIN.EXE"});
     app_->CreateWindows();
+    fs_->SetCacheFolder([this] { return app_->settings.CacheDir.str(); });
     qt::RegisterAppPictures();
     renderer_ = std::make_unique<qt::Renderer>();
     for (ui::Form* window : app_->Windows()) renderer_->Render(*window);
@@ -129,8 +131,9 @@ class ProgramRoadTest : public ::testing::Test {
     if (app_) app_->Gather->TimerG.SetEnabled(false);
     loop_.SetRenderer(nullptr);
     renderer_.reset();
+    if (fs_) fs_->SetCacheFolder(nullptr);
     app_.reset();
-    EndStandin();
+    EndStandin(root_.toStdString());
   }
 
   QWidget* Window(const ui::Form& form) const { return renderer_->Window(form); }

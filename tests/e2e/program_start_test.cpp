@@ -162,7 +162,7 @@ TEST_F(ProgramStartTest, TheSampleRootsLauncherReachesTheDesktopsBrowser) {
   qputenv("OVELIN_ROOT", root_.toLocal8Bit());
 
   HostDosFileSystem fs(root_.toStdString());
-  dbus::DbusDdeClient dde(fs, QDBusConnection::sessionBus());
+  dbus::DbusDdeClient dde(fs, QDBusConnection::sessionBus(), {.root = fs.root()});
   testing::FakeUi ui;
   BrowserLink link(dde, fs, ui.app);
   link.ShowURL("C:\\NETSCAPE\\NETSCAPE.INI", "c:\\netscape\\netscape.exe");
@@ -173,7 +173,7 @@ TEST_F(ProgramStartTest, TheSampleRootsLauncherReachesTheDesktopsBrowser) {
   EXPECT_TRUE(WaitFor([&] { return !ReadLines(opened).empty(); }));
   EXPECT_EQ(ReadLines(opened), std::vector<std::string>{"file://" + root_.toStdString() +
                                                         "/drive_c/NETSCAPE/NETSCAPE.INI"});
-  EndStandin();
+  EndStandin(root_.toStdString());
 }
 
 }  // namespace

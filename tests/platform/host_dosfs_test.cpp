@@ -313,6 +313,105 @@ TEST_F(HostDosFsTest, OpensDuringASearchOfTheFolderFindWhatTheWalkFinds) {
   left.reset();
 }
 
+// A cache copied from someone else's disk may hold links planted to lead out
+// of it. The cache folder (here reached through a Wine-style prefix whose
+// NETSCAPE folder is a link, and mapped as drive D: too) keeps its links
+// within its bounds, under every path that reaches it.
+TEST_F(HostDosFsTest, LinksInTheCacheFolderThatLeadOutOfItNameNothing) {
+  other.Put("disk/NETSCAPE/CACHE/M0REAL.HTM", "real");
+  other.Put("disk/NETSCAPE/CACHE/SUB/M0SUB.HTM", "sub");
+  other.Put("disk/NETSCAPE/NEAR.HTM", "beside the cache");
+  other.Put("private/secret.txt", "secret");
+  other.Put("private/dir/x.htm", "private page");
+  const std::string cache = other / "disk/NETSCAPE/CACHE";
+  fs::create_directory_symlink(other / "disk/NETSCAPE", root / "drive_c/NETSCAPE");
+  fs::create_directory_symlink(cache, root / "dosdevices/d:");
+  fs::create_symlink(other / "private/secret.txt", cache + "/M0SECRET.GIF");
+  fs::create_symlink("../NEAR.HTM", cache + "/M0NEAR.HTM");
+  fs::create_symlink("M0REAL.HTM", cache + "/M0INSIDE.HTM");
+  fs::create_symlink("../CACHE/M0REAL.HTM", cache + "/M0UPIN.HTM");
+  fs::create_symlink(cache + "/M0REAL.HTM", cache + "/M0ABS.HTM");
+  fs::create_directory_symlink(other / "private/dir", cache + "/OUTDIR");
+  fs::create_directory_symlink("SUB", cache + "/INDIR");
+  std::string cache_folder = "C:\\NETSCAPE\\CACHE";
+  dos.SetCacheFolder([&cache_folder] { return cache_folder; });
+
+  const std::string c = "C:\\NETSCAPE\\CACHE\\";
+  const std::string missing = "<File not found>";
+  const struct {
+    std::string path;
+    std::string read;
+  } cases[] = {
+      {c + "M0REAL.HTM", "real"},
+      {c + "M0INSIDE.HTM", "real"},
+      {c + "M0UPIN.HTM", "real"},
+      {c + "M0ABS.HTM", "real"},
+      {c + "INDIR\\M0SUB.HTM", "sub"},
+      {c + "M0SECRET.GIF", missing},
+      {c + "m0secret.gif", missing},
+      {c + "M0NEAR.HTM", missing},
+      {c + "OUTDIR\\x.htm", missing},
+      {c + "SUB\\..\\M0SECRET.GIF", missing},
+      {"D:\\M0SECRET.GIF", missing},
+      {"D:\\M0REAL.HTM", "real"},
+      {"Z:" + Backslashed(cache) + "\\M0SECRET.GIF", missing},
+      {cache + "/M0SECRET.GIF", missing},
+      {root / "drive_c/NETSCAPE/CACHE/M0SECRET.GIF", missing},
+      // The boundary holds links in the cache, not the files they lead to.
+      {other / "private/secret.txt", "secret"},
+      {"C:\\NETSCAPE\\NEAR.HTM", "beside the cache"},
+  };
+  for (const auto& row : cases) {
+    EXPECT_EQ(Read(row.path), row.read) << row.path;
+    EXPECT_EQ(dos.FileExists(row.path), row.read != missing) << row.path;
+    EXPECT_EQ(dos.HostPath(row.path).has_value(), row.read != missing) << row.path;
+  }
+  // Neither listed nor opened by a search's folder.
+  EXPECT_EQ(Names(List(dos, c + "*.*", kAttrDirectory)),
+            (std::vector<std::string>{"INDIR", "M0ABS.HTM", "M0INSIDE.HTM", "M0REAL.HTM",
+                                      "M0UPIN.HTM", "SUB"}));
+  {
+    auto search = dos.FindFiles(c + "*.*", 0);
+    DirEntry entry;
+    ASSERT_TRUE(search->Next(&entry));
+    EXPECT_EQ(Read(c + "M0SECRET.GIF"), missing);
+    EXPECT_EQ(Read(c + "M0INSIDE.HTM"), "real");
+  }
+  // A link host path names as a link: its DOS path leads to nothing.
+  EXPECT_EQ(dos.DosPathFor(cache + "/M0SECRET.GIF")->str(), "D:\\M0SECRET.GIF");
+
+  // Written: the link is replaced, never written through.
+  std::unique_ptr<FileHandle> file;
+  EXPECT_EQ(dos.CreateNew(c + "M0SECRET.GIF", &file).code(), Status::Code::kExists);
+  EXPECT_FALSE(dos.CreateTruncate(c + "M0SECRET.GIF", &file).ok());
+  EXPECT_TRUE(WriteFileAtomically(dos, c + "m0secret.gif", "page").ok());
+  EXPECT_EQ(other.Get("private/secret.txt"), "secret");
+  EXPECT_EQ(Read(c + "M0SECRET.GIF"), "page");
+  EXPECT_FALSE(fs::is_symlink(cache + "/M0SECRET.GIF"));
+
+  // Outside the cache folder, and with no cache folder set, links lead
+  // where they lead.
+  cache_folder = "C:\\NETSCAPE\\CACHE\\SUB";
+  EXPECT_EQ(Read(c + "M0NEAR.HTM"), "beside the cache");
+  dos.SetCacheFolder(nullptr);
+  EXPECT_EQ(Read(c + "OUTDIR\\x.htm"), "private page");
+}
+
+TEST_F(HostDosFsTest, LeftOverNewFilesOlderThanADayAreRemoved) {
+  root.Put("drive_c/OUT/.ovelin-0123456789abcdef.tmp", "killed two days ago");
+  root.Put("drive_c/OUT/.ovelin-fedcba9876543210.tmp", "being written now");
+  root.Put("drive_c/OUT/.ovelin-notes.txt", "not ours");
+  root.Put("drive_c/OUT/PAGE.HTM", "page");
+  SetLocalTime(root / "drive_c/OUT/.ovelin-0123456789abcdef.tmp", {2026, 3, 1, 12, 0, 0});
+  SetLocalTime(root / "drive_c/OUT/.ovelin-fedcba9876543210.tmp", {2026, 3, 3, 11, 0, 0});
+  SetLocalTime(root / "drive_c/OUT/.ovelin-notes.txt", {2026, 3, 1, 12, 0, 0});
+  SetLocalTime(root / "drive_c/OUT/PAGE.HTM", {2026, 3, 1, 12, 0, 0});
+  RemoveStaleTemporaryFiles(dos, "C:\\OUT", {2026, 3, 2, 12, 0, 0});
+  EXPECT_EQ(
+      Names(List(dos, "C:\\OUT\\*.*", kAttrHidden)),
+      (std::vector<std::string>{".ovelin-fedcba9876543210.tmp", ".ovelin-notes.txt", "PAGE.HTM"}));
+}
+
 TEST_F(HostDosFsTest, FullDiskGivesNoSpace) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   std::unique_ptr<FileHandle> file;

@@ -151,7 +151,11 @@ TEST_F(RebuildEngineTest, StopEndsTheRunAfterTheCurrentBlock) {
   };
   Rebuild("c:\\doc.htm", "c:\\out.htm");
 
-  EXPECT_EQ(f.fs.Contents("c:\\out.htm"), std::string(3745, 'x'));
+  // The block written went to a new file, which the stop removed: the
+  // output that stood there before is left as it was.
+  EXPECT_EQ(f.fs.Contents("c:\\out.htm"), std::nullopt);
+  EXPECT_EQ(f.fs.created.size(), 1u);
+  EXPECT_EQ(f.fs.Contents(f.fs.created[0]), std::nullopt);
   EXPECT_TRUE(progress().StopRequested);
   EXPECT_THAT(Shown(), IsEmpty());
   EXPECT_TRUE(app().Bar1->Save.enabled());
@@ -201,25 +205,31 @@ TEST(RebuildFailureTest, FailuresAreReportedAndTheRunEnds) {
     const char* name;
     void (*fail)(MemoryDosFileSystem& fs);
     const char* message;
-    const char* output;  // what c:\out.htm holds afterwards; nullptr: no file
-    bool shown;
   };
   const std::string text(6000, 'x');
   const Case cases[] = {
       {"input cannot be opened",
-       [](MemoryDosFileSystem& fs) { fs.fail_open.insert(MemoryDosFileSystem::Key("c:\\doc.htm")); },
-       "Error reading: c:\\doc.htm", nullptr, false},
-      {"output cannot be created",
-       [](MemoryDosFileSystem& fs) { fs.fail_create.insert(MemoryDosFileSystem::Key("c:\\out.htm")); },
-       "c:\\out.htm  cannot be created.", nullptr, false},
+       [](MemoryDosFileSystem& fs) {
+         fs.fail_open.insert(MemoryDosFileSystem::Key("c:\\doc.htm"));
+       },
+       "Error reading: c:\\doc.htm"},
+      {"output cannot be replaced",
+       [](MemoryDosFileSystem& fs) {
+         fs.fail_create.insert(MemoryDosFileSystem::Key("c:\\out.htm"));
+       },
+       "Error writing: c:\\out.htm (Access denied)"},
       {"seek fails",
-       [](MemoryDosFileSystem& fs) { fs.fail_seek.insert(MemoryDosFileSystem::Key("c:\\doc.htm")); },
-       "Error reading: c:\\doc.htm", "", true},
+       [](MemoryDosFileSystem& fs) {
+         fs.fail_seek.insert(MemoryDosFileSystem::Key("c:\\doc.htm"));
+       },
+       "Error reading: c:\\doc.htm"},
       {"read fails in the second block",
-       [](MemoryDosFileSystem& fs) { fs.fail_read_after[MemoryDosFileSystem::Key("c:\\doc.htm")] = 4001; },
-       "Error reading: c:\\doc.htm", "first block", true},
+       [](MemoryDosFileSystem& fs) {
+         fs.fail_read_after[MemoryDosFileSystem::Key("c:\\doc.htm")] = 4001;
+       },
+       "Error reading: c:\\doc.htm"},
       {"disk full", [](MemoryDosFileSystem& fs) { fs.free_space = 3745; },
-       "Error reading: c:\\doc.htm", "first block", true},
+       "Error writing: c:\\out.htm (Disk full)"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -227,23 +237,21 @@ TEST(RebuildFailureTest, FailuresAreReportedAndTheRunEnds) {
     fresh.dde.answers = true;
     fresh.app.CreateWindows();
     fresh.fs.AddFile("c:\\doc.htm", text);
+    fresh.fs.AddFile("c:\\out.htm", "the previous output");
     row.fail(fresh.fs);
     fresh.app.settings.CurrentDocument = "c:\\doc.htm";
     fresh.app.settings.RebuildOutput = "c:\\out.htm";
     fresh.app.rebuild.RebuildDocument();
 
     EXPECT_THAT(fresh.ui.dialogs.MessageTexts(), ElementsAre(row.message));
-    const auto out = fresh.fs.Contents("c:\\out.htm");
-    if (row.output == nullptr) {
-      EXPECT_FALSE(out.has_value());
-    } else if (std::string_view(row.output) == "first block") {
-      EXPECT_EQ(out, std::string(3745, 'x'));
-    } else {
-      EXPECT_EQ(out, row.output);
+    // The output that stood there is left as it was, the new file is gone
+    // and nothing is shown; the closing steps run all the same: Save is
+    // enabled, the window is hidden, no file stays open.
+    EXPECT_EQ(fresh.fs.Contents("c:\\out.htm"), "the previous output");
+    for (const std::string& created : fresh.fs.created) {
+      EXPECT_EQ(fresh.fs.Contents(created), std::nullopt) << created;
     }
-    // The closing steps run all the same: the output is shown when it
-    // exists, Save is enabled, the window is hidden, no file stays open.
-    EXPECT_EQ(fresh.dde.calls.empty(), !row.shown);
+    EXPECT_TRUE(fresh.dde.calls.empty());
     EXPECT_TRUE(fresh.app.Bar1->Save.enabled());
     EXPECT_FALSE(fresh.app.Progress->visible());
     EXPECT_EQ(fresh.fs.open_handles, 0);

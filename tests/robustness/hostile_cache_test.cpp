@@ -21,13 +21,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +70,8 @@ constexpr char kOutDir[] = "C:\\OUT";
 constexpr std::int64_t kTwoGiB = std::int64_t{1} << 31;
 // A step runs seconds; one still running after this long hangs.
 constexpr std::chrono::seconds kStepLimit{600};
+// A cache file name holding a line break and a forged listing line.
+constexpr char kNewlineName[] = "M0A\n1999.01.01 00:00  M0FAKE.HTM  Injected";
 
 // ---------------------------------------------------------------------------
 // The watch.
@@ -103,6 +108,30 @@ std::string FolderOf(std::string_view path) {
   return {};
 }
 
+// A file on a disk with free_space bytes left (shared by every file of the
+// disk): writes beyond it are short, as a full disk makes them.
+class FillingFile : public FileHandle {
+ public:
+  FillingFile(std::unique_ptr<FileHandle> file, std::int64_t& free_space)
+      : file_(std::move(file)), free_space_(free_space) {}
+  Status Read(void* buffer, std::size_t count, std::size_t* read) override {
+    return file_->Read(buffer, count, read);
+  }
+  Status Write(const void* buffer, std::size_t count, std::size_t* written) override {
+    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(free_space_, 0));
+    Status status = file_->Write(buffer, std::min(count, room), written);
+    free_space_ -= static_cast<std::int64_t>(*written);
+    return status;
+  }
+  Status Seek(std::int64_t offset) override { return file_->Seek(offset); }
+  Status Size(std::int64_t* size) override { return file_->Size(size); }
+  Status Close() override { return file_->Close(); }
+
+ private:
+  std::unique_ptr<FileHandle> file_;
+  std::int64_t& free_space_;
+};
+
 // The host file system, watched. Every file opened, created, removed or
 // renamed and every folder searched must lie in an allowed folder (canonical
 // host paths); anything else is noted in outside, whether the operation then
@@ -125,11 +154,11 @@ class GuardedFs : public DosFileSystem {
   }
   Status CreateTruncate(std::string_view path, std::unique_ptr<FileHandle>* file) override {
     Watch("create", path, true);
-    return host_.CreateTruncate(path, file);
+    return Filling(host_.CreateTruncate(path, file), file);
   }
   Status CreateNew(std::string_view path, std::unique_ptr<FileHandle>* file) override {
     Watch("create", path, true);
-    return host_.CreateNew(path, file);
+    return Filling(host_.CreateNew(path, file), file);
   }
   Status Remove(std::string_view path) override {
     Watch("remove", path, false);
@@ -170,8 +199,17 @@ class GuardedFs : public DosFileSystem {
   std::vector<std::string> allowed;
   std::vector<std::string> outside;
   std::map<std::string, std::string> vanishing;
+  // Bytes the disk still takes; nullopt for room enough.
+  std::optional<std::int64_t> free_space;
 
  private:
+  Status Filling(Status created, std::unique_ptr<FileHandle>* file) {
+    if (created.ok() && free_space) {
+      *file = std::make_unique<FillingFile>(std::move(*file), *free_space);
+    }
+    return created;
+  }
+
   // A name still to be made is judged by its folder.
   void Watch(std::string_view operation, std::string_view path, bool new_name) {
     const std::string judged =
@@ -318,11 +356,15 @@ class HostileCacheTest : public ::testing::Test {
         Platform{guarded, dde, clock, ui.services(), host_fs.WindowsDirectory()});
     app->CreateWindows();
     app->settings.CacheDir = kCacheDir;
+    // As the program wires it: the cache folder of the settings bounds the
+    // links planted in it.
+    host_fs.SetCacheFolder([this] { return app->settings.CacheDir.str(); });
     app->settings.LinkLocalUrl = true;
     app->settings.ConvertRelativeLinks = true;
   }
 
   void TearDown() override {
+    host_fs.SetCacheFolder(nullptr);
     guarded.Restore();
     EXPECT_EQ(guarded.outside, std::vector<std::string>{}) << "files touched outside";
     for (const std::string& request : Shown()) {
@@ -366,6 +408,25 @@ class HostileCacheTest : public ::testing::Test {
     fs::create_symlink("M0LOOP2.HTM", CacheHost("M0LOOP1.HTM"));
     fs::create_symlink("M0LOOP1.HTM", CacheHost("M0LOOP2.HTM"));
     ASSERT_EQ(::mkfifo(CacheHost("M0PIPE00.HTM").c_str(), 0600), 0);
+    // A device file needs privileges that a container or a user may lack.
+    has_device = ::mknod(CacheHost("M0DEVICE.HTM").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    if (!has_device) {
+      std::printf("note: no device file in the hostile cache (mknod: %s)\n", std::strerror(errno));
+    }
+    // Links planted to lead out of the cache, to a private file, to the
+    // system's, to a victim where the rebuild writes its default output, and
+    // to a private folder; and links that stay inside.
+    base.Put("private/secret.gif", "GIF89a private picture");
+    base.Put("private/victim.htm", "the user's own page, not to be overwritten");
+    base.Put("private/dir/M0HIDDN.HTM", "<title>Private</title>");
+    fs::create_symlink(base / "private/secret.gif", CacheHost("M0SECRET.GIF"));
+    fs::create_symlink("/etc/passwd", CacheHost("M0PASSWD.HTM"));
+    fs::create_symlink(base / "private/victim.htm", CacheHost("ovelin$$.htm"));
+    fs::create_directory_symlink(base / "private/dir", CacheHost("M0OUTDIR"));
+    fs::create_symlink("M0MANYTG.HTM", CacheHost("M0INLINK.HTM"));
+    fs::create_symlink("../CACHE/M0CAF\xC3\x89.HTM", CacheHost("M0UPDOWN.HTM"));
+    // A name that would print as two listing lines.
+    Put(kNewlineName, "<title>Newline</title>");
     fs::create_directories(CacheHost("M0DIRDOC.HTM"));
     fs::create_directories(CacheHost("M0"));
     if (::geteuid() != 0) {
@@ -445,6 +506,7 @@ class HostileCacheTest : public ::testing::Test {
     return names;
   }
 
+  bool has_device = false;
   TempRoot base;
   std::string root_dir = base / "root";
   std::string cache_host;
@@ -490,9 +552,12 @@ TEST_F(HostileCacheTest, ListsSearchesAndViewsEveryDocumentOfTheCache) {
     found.FillList();
     guarded.Restore();
   }
+  // Links that stay in the cache are listed as their files; the newline
+  // name is listed on one line, written out (its 13 columns).
   std::set<std::string> expected_names = {
-      "M0LONGVL.HTM",  "M0MANYTG.HTM", "M0GROWTH.HTM", "M0ESCAPE.HTM",  "M0BAD\xFF\xFE.HTM",
-      "M0CAF\xC9.HTM", "M0GONE00.HTM", "M0BIG000.HTM", "M0LONGERNAME0", "M0"};
+      "M0LONGVL.HTM",  "M0MANYTG.HTM", "M0GROWTH.HTM",  "M0ESCAPE.HTM",  "M0BAD\xFF\xFE.HTM",
+      "M0CAF\xC9.HTM", "M0GONE00.HTM", "M0BIG000.HTM",  "M0LONGERNAME0", "M0",
+      "M0INLINK.HTM",  "M0UPDOWN.HTM", "M0A\\n1999.01."};
   std::vector<std::string> expected_messages = {gone_message};
   if (::geteuid() != 0) {
     expected_names.insert("M0NOREAD.HTM");
@@ -510,6 +575,8 @@ TEST_F(HostileCacheTest, ListsSearchesAndViewsEveryDocumentOfTheCache) {
         !fs::is_regular_file(entry.path(), error)) {
       continue;
     }
+    // A link that leads out of the cache is no file of it.
+    if (entry.is_symlink() && !Within(fs::canonical(entry.path()).string(), cache_host)) continue;
     ++files;
     bytes += static_cast<std::int64_t>(fs::file_size(entry.path()));
   }
@@ -521,6 +588,13 @@ TEST_F(HostileCacheTest, ListsSearchesAndViewsEveryDocumentOfTheCache) {
   EXPECT_EQ(titles["M0BAD\xFF\xFE.HTM"], "Not UTF-8") << "the name leads back to its file";
   EXPECT_EQ(titles["M0CAF\xC9.HTM"], "UTF-8 in CP1252");
   EXPECT_EQ(titles["M0GONE00.HTM"], "?");
+  EXPECT_EQ(titles["M0INLINK.HTM"], "Many tags");
+  EXPECT_EQ(titles["M0UPDOWN.HTM"], "UTF-8 in CP1252");
+  EXPECT_EQ(titles["M0A\\n1999.01."], "Newline");
+  for (int k = 0; k < found.FoundL.Count(); ++k) {
+    EXPECT_EQ(found.FoundL.Item(k).view().find_first_of("\r\n"), std::string_view::npos)
+        << "one file, one line";
+  }
   EXPECT_EQ(titles["M0LONGVL.HTM"], std::string(255 - kFoundMarkColumn, 't'));
   EXPECT_EQ(found.NFiles.caption().str(), std::to_string(files) + " Files");
   EXPECT_EQ(found.KB.caption().str(), std::to_string(bytes / 1024) + " K") << "over 2 GiB";
@@ -563,6 +637,7 @@ TEST_F(HostileCacheTest, ListsSearchesAndViewsEveryDocumentOfTheCache) {
   // the blank, lead the run to names that are no files.
   expected_messages = {"Error reading: c:\\netscape\\cache\\m0gone00.htm",
                        "c:\\netscape\\cache\\m0 not found!",
+                       "c:\\netscape\\cache\\m0a\\n1999.01. not found!",
                        "c:\\netscape\\cache\\m0longername0 not found!"};
   if (::geteuid() != 0) {
     expected_messages.push_back("Error reading: c:\\netscape\\cache\\m0noread.htm");
@@ -576,8 +651,12 @@ TEST_F(HostileCacheTest, EntriesThatAreNoFilesAreReportedWhenProbedByName) {
   // Named directly, as the command-line tool names them, the entries that
   // are no readable files are reported once each and give no title.
   StepWatchdog watchdog("probe entries that are no files", kStepLimit);
-  for (const char* name :
-       {"M0DANGLE.HTM", "M0LOOP1.HTM", "M0PIPE00.HTM", "M0DIRDOC.HTM", "M0GONE00.HTM"}) {
+  // Links out of the cache are files that do not exist.
+  std::vector<std::string> names = {"M0DANGLE.HTM", "M0LOOP1.HTM",          "M0PIPE00.HTM",
+                                    "M0DIRDOC.HTM", "M0GONE00.HTM",         "M0PASSWD.HTM",
+                                    "M0SECRET.GIF", "M0OUTDIR\\M0HIDDN.HTM"};
+  if (has_device) names.push_back("M0DEVICE.HTM");
+  for (const std::string& name : names) {
     const std::string path = std::string(kCacheDir) + "\\" + name;
     EXPECT_FALSE(app->probes.FileContainsText(path, "title", false)) << name;
     guarded.Restore();
@@ -698,7 +777,13 @@ TEST_F(HostileCacheTest, EntriesThatAreNoReadableFilesEndTheRunWithItsMessage) {
       {"M0PIPE00.HTM", "c:\\netscape\\cache\\m0pipe00.htm not found!"},
       {"M0DIRDOC.HTM", "c:\\netscape\\cache\\m0dirdoc.htm not found!"},
       {"M0GONE00.HTM", "Error reading: c:\\netscape\\cache\\m0gone00.htm"},
+      // Planted links that lead out of the cache.
+      {"M0PASSWD.HTM", "c:\\netscape\\cache\\m0passwd.htm not found!"},
+      {"M0OUTDIR\\M0HIDDN.HTM", "c:\\netscape\\cache\\m0outdir\\m0hiddn.htm not found!"},
   };
+  if (has_device) {
+    cases.push_back({"M0DEVICE.HTM", "c:\\netscape\\cache\\m0device.htm not found!"});
+  }
   if (::geteuid() != 0) {
     cases.push_back({"M0NOREAD.HTM", "Error reading: c:\\netscape\\cache\\m0noread.htm"});
   }
@@ -711,8 +796,64 @@ TEST_F(HostileCacheTest, EntriesThatAreNoReadableFilesEndTheRunWithItsMessage) {
   EXPECT_EQ(OutFolder(), std::set<std::string>{});
 }
 
+TEST_F(HostileCacheTest, ARebuildReplacesALinkPlantedAtItsOutputAndNeverWritesThroughIt) {
+  LayHostileCache();
+  // The default output, OVELIN$$.HTM in the cache, is planted as a link
+  // (ovelin$$.htm) to the user's own page outside the cache.
+  const SampleDocument& page = sample.documents().front();
+  Rebuild(std::string(kCacheDir) + "\\" + page.name, std::string(kCacheDir) + "\\OVELIN$$.HTM");
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(ReadHost(base / "private/victim.htm"), "the user's own page, not to be overwritten");
+  EXPECT_FALSE(fs::is_symlink(CacheHost("ovelin$$.htm")));
+  EXPECT_NE(ReadHost(CacheHost("ovelin$$.htm")).find("<"), std::string::npos);
+  EXPECT_EQ(Shown().size(), 1u);
+}
+
+TEST_F(HostileCacheTest, LinksOutOfTheCacheAreNeitherCopiedNorRebuilt) {
+  LayHostileCache();
+  // A page whose index names the planted links for its image and its link.
+  Put("M0LEAK00.HTM",
+      "<title>Leak</title><img src=\"http://evil/secret.gif\"> <img src=\"http://evil/page.gif\">"
+      "<a href=\"http://evil/passwd.htm\">pw</a>\r\n");
+  Put("M0PAGE00.GIF", "GIF89a a picture of the cache");
+  Put("fat.db", CraftedIndex({{"M0LEAK00.HTM", "http://evil/leak.htm"},
+                              {"M0SECRET.GIF", "http://evil/secret.gif"},
+                              {"M0PAGE00.GIF", "http://evil/page.gif"},
+                              {"M0PASSWD.HTM", "http://evil/passwd.htm"}}));
+  before_ = Snapshot(base.path());
+  app->settings.LinkLocalUrl = true;
+  Rebuild(std::string(kCacheDir) + "\\M0LEAK00.HTM", std::string(kOutDir) + "\\LEAK.HTM");
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+  std::vector<std::string> statuses;
+  for (const std::string& line : ListLines()) statuses.push_back(line.substr(45));
+  std::sort(statuses.begin(), statuses.end());
+  EXPECT_EQ(statuses, (std::vector<std::string>{"M0PAGE00.GIF copied", "M0PASSWD.HTM not found",
+                                                "M0SECRET.GIF not found"}));
+  EXPECT_EQ(OutFolder(), (std::set<std::string>{"LEAK.HTM", "M0PAGE00.GIF"}));
+  // Nor is the planted page rebuilt, whatever names it.
+  Rebuild(std::string(kCacheDir) + "\\M0PASSWD.HTM", std::string(kOutDir) + "\\PASSWD.HTM");
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{"c:\\netscape\\cache\\m0passwd.htm not found!"});
+  EXPECT_EQ(OutFolder(), (std::set<std::string>{"LEAK.HTM", "M0PAGE00.GIF"}));
+}
+
+TEST_F(HostileCacheTest, AFullDiskKeepsThePreviousOutputAndSaysSo) {
+  LayHostileCache();
+  base.Put("root/drive_c/OUT/index.htm", "the previous output");
+  before_ = Snapshot(base.path());
+  guarded.free_space = 10;
+  const SampleDocument& page = sample.documents().front();
+  Rebuild(std::string(kCacheDir) + "\\" + page.name, std::string(kOutDir) + "\\index.htm");
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{"Error writing: C:\\OUT\\index.htm (Disk full)"});
+  EXPECT_EQ(ReadHost(out_host + "/index.htm"), "the previous output");
+  EXPECT_EQ(OutFolder(), std::set<std::string>{"index.htm"}) << "the new file is removed";
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+}
+
 TEST_F(HostileCacheTest, A2GiBDocumentIsRebuiltBlockByBlockUntilTheUserStops) {
   LayHostileCache();
+  base.Put("root/drive_c/OUT/BIG.HTM", "the previous output");
   int blocks = 0;
   ui.loop.on_process_messages = [&] {
     if (app->rebuild.Active() && ++blocks == 3) app->Progress->CancelClick();
@@ -720,8 +861,10 @@ TEST_F(HostileCacheTest, A2GiBDocumentIsRebuiltBlockByBlockUntilTheUserStops) {
   Rebuild(std::string(kCacheDir) + "\\M0BIG000.HTM", std::string(kOutDir) + "\\BIG.HTM");
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
   EXPECT_EQ(blocks, 3);
-  // Three blocks of nothing arrived, and the output was not shown.
-  EXPECT_EQ(fs::file_size(out_host + "/BIG.HTM"), 3 * 3745u);
+  // Three blocks of nothing were written to a new file, which the stop
+  // removed: the previous output stands, and nothing was shown.
+  EXPECT_EQ(ReadHost(out_host + "/BIG.HTM"), "the previous output");
+  EXPECT_EQ(OutFolder(), std::set<std::string>{"BIG.HTM"});
   EXPECT_EQ(Shown(), std::vector<std::string>{});
   EXPECT_EQ(app->Progress->Gauge1.max(), std::numeric_limits<int>::max());
 }

@@ -160,6 +160,7 @@ BrowserStandin::BrowserStandin(Options options, QDBusConnection bus)
       server_(std::make_unique<dbus::DdeServer>(
           options_.service, std::vector<std::string>{kActivateTopic, kOpenUrlTopic},
           std::move(bus))) {
+  server_->root = options_.root;
   server_->on_request = [this](const std::string& topic, const std::string& item,
                                std::string* data) { return Answer(topic, item, data); };
 }

@@ -69,6 +69,9 @@ std::string RecordLine(std::string_view topic, std::string_view item);
 
 struct Options {
   std::string service = "Netscape";  // CP1252
+  // The Ovelin root served (a host path): the service is offered for it
+  // alone (see dde_wire.h). Empty: for any root.
+  std::string root;
   // When set, requests are appended to this file and nothing is opened.
   std::optional<std::string> record_file;
   // Quit after this many requests (0: never).

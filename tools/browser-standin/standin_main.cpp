@@ -8,10 +8,12 @@
 // --exit-after N  quit after N requests
 // --service NAME  offer NAME instead of "Netscape"
 // --root DIR      Ovelin's root (default: OVELIN_ROOT, else the usual one);
-//                 DOS-style file URLs are resolved in it, and its
-//                 windows/OVELIN.INI may name the browser (see standin.h)
+//                 the service is offered for this root alone (Ovelin of
+//                 another root never reaches it), DOS-style file URLs are
+//                 resolved in it, and its windows/OVELIN.INI may name the
+//                 browser (see standin.h)
 // Other arguments (Ovelin may pass a topic name) are ignored. A second copy
-// finds the service taken and ends at once with status 0. SIGTERM, SIGINT
+// for the same root finds the service taken and ends at once with status 0. SIGTERM, SIGINT
 // and SIGHUP end it cleanly, and so does the end of the session bus.
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/settings_loader.h"
 #include "platform/host_dosfs.h"
 #include "platform/profile.h"
 #include "platform/root.h"
@@ -83,6 +86,7 @@ int main(int argc, char** argv) {
   }
   if (root.empty()) root = ovelin::DefaultRootPath();
   if (root.empty()) return Usage("no root folder: set OVELIN_ROOT or HOME");
+  options.root = root;
   ovelin::HostDosFileSystem fs(root);
   options.resolve = [&fs](std::string_view dos_path) -> std::optional<std::string> {
     const std::optional<std::string> host = fs.HostPath(dos_path);
@@ -95,6 +99,13 @@ int main(int argc, char** argv) {
   };
   if (const char* browser = std::getenv("BROWSER")) options.browser_env = browser;
   ovelin::Profile profile(fs, fs.WindowsDirectory());
+  // A file URL into the cache is held to the cache's bounds as Ovelin holds
+  // them: a link planted there that leads out of it opens nothing.
+  ovelin::Settings settings;
+  int top = 0;
+  int left = 0;
+  ovelin::LoadSettings(profile, ovelin::kProgramPath, &settings, &top, &left);
+  fs.SetCacheFolder([cache = settings.CacheDir.str()] { return cache; });
   options.configured =
       ovelin::Cp1252ToUtf8(profile.ReadString("OVELIN.INI", "Browser", "Command", ""));
 

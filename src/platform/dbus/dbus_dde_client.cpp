@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QThread>
 #include <algorithm>
@@ -59,7 +60,7 @@ DbusDdeClient::~DbusDdeClient() { Disconnect(); }
 
 bool DbusDdeClient::Connect(std::string_view service, std::string_view topic) {
   Disconnect();
-  const std::optional<QString> name = DdeBusName(service);
+  const std::optional<QString> name = DdeBusName(service, options_.root);
   awaited_name_ = name.value_or(QString());
   if (!name || !bus_.isConnected()) return false;
 
@@ -110,9 +111,18 @@ int DbusDdeClient::StartProgram(std::string_view command_line) {
 
   QStringList arguments;
   for (std::size_t i = 1; i < words.size(); ++i) arguments << ToWire(words[i]);
-  if (!QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath())) {
-    return kCannotRun;
+  QProcess process;
+  process.setProgram(info.absoluteFilePath());
+  process.setArguments(arguments);
+  process.setWorkingDirectory(info.absolutePath());
+  if (!options_.root.empty()) {
+    // The browser stand-in serves the root it is started for.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OVELIN_ROOT"),
+                       QFile::decodeName(QByteArray::fromStdString(options_.root)));
+    process.setProcessEnvironment(environment);
   }
+  if (!process.startDetached()) return kCannotRun;
 
   if (!awaited_name_.isEmpty()) {
     const QDeadlineTimer deadline(options_.start_wait_ms);

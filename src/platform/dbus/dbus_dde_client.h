@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <string>
 #include <string_view>
 
 #include "platform/dde.h"
@@ -20,6 +21,10 @@ class DbusDdeClient : public DdeClient {
     // How long StartProgram waits for the service of the last Connect to
     // appear on the bus once the program has started.
     int start_wait_ms = 5000;
+    // The Ovelin root (a host path) whose browser is wanted: only a service
+    // offered for it is used, and a program started for it learns the root
+    // (OVELIN_ROOT). Empty: a service offered for any root.
+    std::string root;
   };
 
   // fs maps the program of a command line to the host; bus is usually the

@@ -24,7 +24,7 @@ DdeServer::StartResult DdeServer::Start(QString* error) {
     return result;
   };
   if (started_) return StartResult::kStarted;
-  const std::optional<QString> name = DdeBusName(service_);
+  const std::optional<QString> name = DdeBusName(service_, root);
   if (!name) return fail(QStringLiteral("the service name cannot be offered on the bus"));
   if (!bus_.isConnected()) return fail(QStringLiteral("no session bus"));
   bus_name_ = *name;

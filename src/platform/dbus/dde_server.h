@@ -40,6 +40,10 @@ class DdeServer : public QObject, protected QDBusContext {
   // Withdraws the service; harmless when not started.
   void Stop();
 
+  // The Ovelin root (a host path) the service is offered for; empty for
+  // every root. Read by Start().
+  std::string root;
+
   RequestHandler on_request;
   TopicObserver on_connect;     // a client opened a conversation on topic
   TopicObserver on_disconnect;  // a client closed one

@@ -1,10 +1,16 @@
 #include "platform/dbus/dde_wire.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "platform/text.h"
 
 namespace ovelin::dbus {
 
-std::optional<QString> DdeBusName(std::string_view service) {
+std::optional<QString> DdeBusName(std::string_view service, std::string_view root) {
   // The bus's limit on the length of any name.
   constexpr std::size_t kMaxBusName = 255;
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -23,6 +29,16 @@ std::optional<QString> DdeBusName(std::string_view service) {
       name += kHex[byte >> 4];
       name += kHex[byte & 0x0F];
     }
+  }
+  if (!root.empty()) {
+    // One root reached by two paths (a link, a trailing slash) is one root.
+    const QString given =
+        QFile::decodeName(QByteArray(root.data(), static_cast<qsizetype>(root.size())));
+    QString real = QFileInfo(given).canonicalFilePath();
+    if (real.isEmpty()) real = QDir::cleanPath(given);
+    const QByteArray hash =
+        QCryptographicHash::hash(QFile::encodeName(real), QCryptographicHash::Sha256);
+    name += ".root_" + hash.toHex().left(32).toStdString();
   }
   if (name.size() > kMaxBusName) return std::nullopt;
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));

@@ -8,6 +8,10 @@
 //                    "_" and two upper-case hex digits ("Net scape" ->
 //                    "net_20scape"). Distinct names give distinct bus names.
 //                    An empty name, or one too long for a bus name, has none.
+//                    A service offered for one Ovelin root has the element
+//                    "root_" and a hash of the root's real path added, so that
+//                    a program of one root never talks to the browser stand-in
+//                    of another (which would show that root's files).
 //   server       ->  the object "/" with the interface "org.ovelin.Dde":
 //     Connect(topic: s) -> b        true when the server offers topic (topics
 //                                   match without regard to ASCII case).
@@ -42,8 +46,9 @@ inline constexpr char kDdePath[] = "/";
 inline constexpr char kNoTopicError[] = "org.ovelin.Dde.Error.NoTopic";
 inline constexpr char kNotProcessedError[] = "org.ovelin.Dde.Error.NotProcessed";
 
-// The bus name of a DDE service (CP1252); nullopt when it has none.
-std::optional<QString> DdeBusName(std::string_view service);
+// The bus name of a DDE service (CP1252) offered for the Ovelin root at the
+// host path root (any root when empty); nullopt when it has none.
+std::optional<QString> DdeBusName(std::string_view service, std::string_view root = {});
 
 QString ToWire(std::string_view cp1252);
 std::string FromWire(const QString& text);

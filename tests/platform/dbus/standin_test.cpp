@@ -170,7 +170,7 @@ TEST_F(StandinProcessTest, StartProgramStartsTheStandinThroughTheLauncher) {
   HostDosFileSystem fs(dir.path().toStdString());
   ASSERT_TRUE(fs.CreateRootSkeleton().ok());
   WriteExecutable(Path("drive_c/NETSCAPE/netscape"), BrowserStandinLauncher(kStandin));
-  dbus::DbusDdeClient client(fs, QDBusConnection::sessionBus());
+  dbus::DbusDdeClient client(fs, QDBusConnection::sessionBus(), {.root = fs.root()});
   const std::string service = testing::UniqueService("Standin");
   const std::string record = Path("record.txt").toStdString();
 
@@ -189,20 +189,22 @@ TEST_F(StandinProcessTest, StartProgramStartsTheStandinThroughTheLauncher) {
   EXPECT_EQ(ReadLines(Path("record.txt")),
             (Lines{"WWW_Activate\t0xFFFFFFFF", "WWW_OpenURL\thttp://x/a b\\tc,,-1,1,,,"}));
   // --exit-after: it leaves the bus by itself.
-  const QString name = *dbus::DdeBusName(service);
+  const QString name = *dbus::DdeBusName(service, fs.root());
   EXPECT_TRUE(WaitFor([&] { return !testing::NameHasOwner(name); }));
 }
 
 TEST_F(StandinProcessTest, EndsCleanlyOnSigtermAndLeavesASecondCopyNothingToDo) {
   const std::string service = testing::UniqueService("Standin");
-  const QString name = *dbus::DdeBusName(service);
+  const QString name = *dbus::DdeBusName(service, dir.path().toStdString());
+  const QStringList arguments = {"--service", QString::fromStdString(service), "--root",
+                                 dir.path()};
   QProcess standin;
-  standin.start(kStandin, {"--service", QString::fromStdString(service)});
+  standin.start(kStandin, arguments);
   ASSERT_TRUE(standin.waitForStarted());
   ASSERT_TRUE(WaitFor([&] { return testing::NameHasOwner(name); }));
 
   QProcess second;
-  second.start(kStandin, {"--service", QString::fromStdString(service)});
+  second.start(kStandin, arguments);
   ASSERT_TRUE(second.waitForFinished(10000));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(testing::NameHasOwner(name));
@@ -255,7 +257,7 @@ TEST_F(StandinProcessTest, ShowUrlOpensUrlsAndLocalFilesInTheConfiguredBrowser) 
   const ScopedEnv root_env("OVELIN_ROOT", root.toUtf8());
   const ScopedEnv browser_env("BROWSER", std::nullopt);
 
-  dbus::DbusDdeClient client(fs, QDBusConnection::sessionBus());
+  dbus::DbusDdeClient client(fs, QDBusConnection::sessionBus(), {.root = fs.root()});
   testing::FakeUi ui;
   BrowserLink link(client, fs, ui.app);
   link.ShowURL("C:\\MY DOCS\\A.HTM", "c:\\netscape\\netscape.exe");
@@ -274,11 +276,52 @@ TEST_F(StandinProcessTest, ShowUrlOpensUrlsAndLocalFilesInTheConfiguredBrowser) 
   QDBusMessage call =
       QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                      "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-  call << *dbus::DdeBusName("Netscape");
+  const QString name = *dbus::DdeBusName("Netscape", fs.root());
+  call << name;
   const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
   ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
   ::kill(static_cast<pid_t>(reply.arguments().value(0).toUInt()), SIGTERM);
-  EXPECT_TRUE(WaitFor([] { return !testing::NameHasOwner(*dbus::DdeBusName("Netscape")); }));
+  EXPECT_TRUE(WaitFor([&] { return !testing::NameHasOwner(name); }));
+}
+
+// Two roots in one session: the program of one never talks to the browser
+// stand-in of the other, which would show that root's files; it starts one
+// of its own, for its own root.
+TEST_F(StandinProcessTest, AStandinOfAnotherRootIsNeverUsed) {
+  QTemporaryDir other_dir;
+  const std::string root = dir.path().toStdString();
+  const std::string other = other_dir.path().toStdString();
+  HostDosFileSystem fs(root);
+  ASSERT_TRUE(fs.CreateRootSkeleton().ok());
+  WriteExecutable(Path("drive_c/NETSCAPE/netscape"),
+                  BrowserStandinLauncher(kStandin, {"--record", root + "/record.txt"}));
+  QProcess foreign;
+  foreign.start(kStandin, {"--root", other_dir.path(), "--record",
+                           QString::fromStdString(other + "/record.txt")});
+  ASSERT_TRUE(foreign.waitForStarted());
+  ASSERT_TRUE(WaitFor([&] { return testing::NameHasOwner(*dbus::DdeBusName("Netscape", other)); }));
+
+  dbus::DbusDdeClient client(fs, QDBusConnection::sessionBus(), {.root = root});
+  testing::FakeUi ui;
+  BrowserLink link(client, fs, ui.app);
+  EXPECT_EQ(link.ShowURL("http://host/page.htm", "c:\\netscape\\netscape.exe"),
+            BrowserLink::Shown::kShown);
+
+  EXPECT_EQ(ReadLines(Path("record.txt")),
+            (Lines{"WWW_Activate\t0xFFFFFFFF", "WWW_OpenURL\thttp://host/page.htm,,-1,1,,,"}));
+  EXPECT_EQ(ReadLines(QString::fromStdString(other + "/record.txt")), Lines{});
+  // The one started for this root ends as the session would end it.
+  const QString own = *dbus::DdeBusName("Netscape", root);
+  QDBusMessage call =
+      QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", "GetConnectionUnixProcessID");
+  call << own;
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+  ::kill(static_cast<pid_t>(reply.arguments().value(0).toUInt()), SIGTERM);
+  EXPECT_TRUE(WaitFor([&] { return !testing::NameHasOwner(own); }));
+  foreign.terminate();
+  EXPECT_TRUE(foreign.waitForFinished(10000));
 }
 
 }  // namespace
