@@ -190,11 +190,13 @@ bool RebuildEngine::CopyDocument() {
   std::int64_t size = 0;
   if (!fs.OpenRead(document_, &input).ok() || !input->Size(&size).ok()) return fail_reading();
   progress.Gauge1.SetMax(GaugeValue(size));
-  if (!output.Create().ok()) {
+  const auto fail_creating = [&] {
     input.reset();
+    output.Discard();
     app_.ui.ShowMessage(output_.str() + "  cannot be created.");
     return false;
-  }
+  };
+  if (!output.Create().ok()) return fail_creating();
 
   RunContext context(*this);
   std::int64_t position = 0;
@@ -222,7 +224,8 @@ bool RebuildEngine::CopyDocument() {
   if (!input->Close().ok()) return fail_reading();
   input.reset();
   if (progress.StopRequested) return false;
-  if (const Status committed = output.Commit(); !committed.ok()) return fail_writing(committed);
+  // The whole page was written; only putting it in place at its name failed.
+  if (!output.Commit().ok()) return fail_creating();
   return true;
 }
 

@@ -113,9 +113,18 @@ std::string FormatUrlList(const std::vector<std::string>& items) {
 Status WriteUrlListFile(DosFileSystem& fs, std::string_view path,
                         const std::vector<std::string>& items) {
   // An empty name names no file; it must fail here, not become a file named by nothing.
-  if (path.empty() || !WriteFileAtomically(fs, path, FormatUrlList(items)).ok()) {
+  const auto cannot_create = [&] {
     return Status::Error(Status::Code::kAccessDenied, "Cannot create file " + std::string(path));
+  };
+  ReplacementFile file(fs, std::string(path));
+  if (path.empty() || !file.Create().ok()) return cannot_create();
+  const std::string contents = FormatUrlList(items);
+  if (const Status written = file.Write(contents.data(), contents.size()); !written.ok()) {
+    // The old file stands; the user learns why the new one could not.
+    return Status::Error(written.code(), "Cannot write file " + std::string(path) + " (" +
+                                             written.message() + ")");
   }
+  if (!file.Commit().ok()) return cannot_create();
   return Status::Ok();
 }
 

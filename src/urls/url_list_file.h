@@ -75,8 +75,10 @@ Status ReadUrlListFile(DosFileSystem& fs, std::string_view path, std::vector<std
 std::string FormatUrlList(const std::vector<std::string>& items);
 
 // Writes items to path as a list file, through a new file renamed over the
-// old one, so that a failure at any point leaves the old file whole. Error:
-// "Cannot create file <path>" (also for an empty path).
+// old one, so that a failure at any point leaves the old file whole. Errors:
+// "Cannot write file <path> (<cause>)" when the new file cannot be written
+// whole ("Disk full" for a full disk); "Cannot create file <path>" when it
+// cannot be made or put in place (also for an empty path).
 Status WriteUrlListFile(DosFileSystem& fs, std::string_view path,
                         const std::vector<std::string>& items);
 

@@ -217,7 +217,7 @@ TEST(RebuildFailureTest, FailuresAreReportedAndTheRunEnds) {
        [](MemoryDosFileSystem& fs) {
          fs.fail_create.insert(MemoryDosFileSystem::Key("c:\\out.htm"));
        },
-       "Error writing: c:\\out.htm (Access denied)"},
+       "c:\\out.htm  cannot be created."},
       {"seek fails",
        [](MemoryDosFileSystem& fs) {
          fs.fail_seek.insert(MemoryDosFileSystem::Key("c:\\doc.htm"));

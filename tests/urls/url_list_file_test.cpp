@@ -151,7 +151,8 @@ TEST_F(UrlListFileTest, FailedWriteLeavesTheOldFileWhole) {
   const Items items(100, " http://new");
 
   fs.free_space = 50;  // the disk fills half way through the new list
-  EXPECT_EQ(WriteUrlListFile(fs, kPath, items).message(), "Cannot create file C:\\LISTS\\MINE.URL");
+  EXPECT_EQ(WriteUrlListFile(fs, kPath, items).message(),
+            "Cannot write file C:\\LISTS\\MINE.URL (Disk full)");
   EXPECT_EQ(fs.Contents(kPath), " http://old\r\n");
   fs.free_space.reset();
 

@@ -284,6 +284,46 @@ TEST_F(StandinProcessTest, ShowUrlOpensUrlsAndLocalFilesInTheConfiguredBrowser) 
   EXPECT_TRUE(WaitFor([&] { return !testing::NameHasOwner(name); }));
 }
 
+// A file URL into the cache, as the URL list or the clipboard dialog hands
+// it on, is held to the cache's bounds by the stand-in too: a link planted
+// there that leads out of the cache opens nothing.
+TEST_F(StandinProcessTest, AFileUrlToALinkOutOfTheCacheOpensNothing) {
+  const QString root = QFileInfo(dir.path()).canonicalFilePath();
+  HostDosFileSystem fs(root.toStdString());
+  ASSERT_TRUE(fs.CreateRootSkeleton().ok());
+  WriteExecutable(root + "/drive_c/NETSCAPE/netscape", BrowserStandinLauncher(kStandin));
+  WriteExecutable(root + "/drive_c/NETSCAPE/CACHE/M0PAGE00.HTM", "<html>");
+  WriteExecutable(root + "/private.txt", "private");
+  ASSERT_TRUE(QFile::link(root + "/private.txt", root + "/drive_c/NETSCAPE/CACHE/M0SECRET.HTM"));
+  const QString opened = root + "/opened.txt";
+  WriteExecutable(root + "/browser",
+                  "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.toStdString() + "'\n");
+  WriteExecutable(root + "/windows/OVELIN.INI",
+                  "[Browser]\r\nCommand=" + root.toStdString() + "/browser\r\n");
+  const ScopedEnv browser_env("BROWSER", std::nullopt);
+
+  dbus::DbusDdeClient client(fs, QDBusConnection::sessionBus(), {.root = fs.root()});
+  testing::FakeUi ui;
+  BrowserLink link(client, fs, ui.app);
+  EXPECT_EQ(link.ShowURL("file:///C|/NETSCAPE/CACHE/M0SECRET.HTM", "c:\\netscape\\netscape.exe"),
+            BrowserLink::Shown::kNotProcessed);
+  EXPECT_EQ(link.ShowURL("file:///C|/NETSCAPE/CACHE/M0PAGE00.HTM", "c:\\netscape\\netscape.exe"),
+            BrowserLink::Shown::kShown);
+  EXPECT_TRUE(WaitFor([&] { return !ReadLines(opened).empty(); }));
+  EXPECT_EQ(ReadLines(opened),
+            Lines{"file://" + root.toStdString() + "/drive_c/NETSCAPE/CACHE/M0PAGE00.HTM"});
+
+  const QString name = *dbus::DdeBusName("Netscape", fs.root());
+  QDBusMessage call =
+      QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                     "org.freedesktop.DBus", "GetConnectionUnixProcessID");
+  call << name;
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+  ::kill(static_cast<pid_t>(reply.arguments().value(0).toUInt()), SIGTERM);
+  EXPECT_TRUE(WaitFor([&] { return !testing::NameHasOwner(name); }));
+}
+
 // Two roots in one session: the program of one never talks to the browser
 // stand-in of the other, which would show that root's files; it starts one
 // of its own, for its own root.
