@@ -75,6 +75,31 @@ void BM_ListWholeFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_ListWholeFolder)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same with the folder set as the cache folder, whose links are held to
+// its bounds: plain files must cost nothing more.
+void BM_ListWholeCacheFolder(benchmark::State& state) {
+  HostDosFileSystem& fs = CacheRoot::For(static_cast<int>(state.range(0))).fs();
+  fs.SetCacheFolder([] { return std::string("C:\\cache"); });
+  DirEntry entry;
+  for (auto _ : state) {
+    auto search = fs.FindFiles("c:\\cache\\*.*", kAttrReadOnly | kAttrHidden);
+    std::int64_t count = 0;
+    while (search->Next(&entry)) ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  fs.SetCacheFolder(nullptr);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ListWholeCacheFolder)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FileExistsInTheCacheFolder(benchmark::State& state) {
+  HostDosFileSystem& fs = CacheRoot::For(static_cast<int>(state.range(0))).fs();
+  fs.SetCacheFolder([] { return std::string("C:\\cache"); });
+  for (auto _ : state) benchmark::DoNotOptimize(fs.FileExists("C:\\cache\\M0000010.HTM"));
+  fs.SetCacheFolder(nullptr);
+}
+BENCHMARK(BM_FileExistsInTheCacheFolder)->Arg(1000)->Arg(100000);
+
 // exact: the name as stored; folded: another case; missing: no such file.
 void BM_FileExists(benchmark::State& state, const char* name) {
   HostDosFileSystem& fs = CacheRoot::For(static_cast<int>(state.range(0))).fs();
