@@ -62,8 +62,7 @@ void BM_FindFirstEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_FindFirstEntry)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-void BM_ListWholeFolder(benchmark::State& state) {
-  HostDosFileSystem& fs = CacheRoot::For(static_cast<int>(state.range(0))).fs();
+void ListWholeFolder(benchmark::State& state, HostDosFileSystem& fs) {
   DirEntry entry;
   for (auto _ : state) {
     auto search = fs.FindFiles("c:\\cache\\*.*", kAttrReadOnly | kAttrHidden);
@@ -73,6 +72,10 @@ void BM_ListWholeFolder(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_ListWholeFolder(benchmark::State& state) {
+  ListWholeFolder(state, CacheRoot::For(static_cast<int>(state.range(0))).fs());
+}
 BENCHMARK(BM_ListWholeFolder)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same with the folder set as the cache folder, whose links are held to
@@ -80,15 +83,8 @@ BENCHMARK(BM_ListWholeFolder)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisec
 void BM_ListWholeCacheFolder(benchmark::State& state) {
   HostDosFileSystem& fs = CacheRoot::For(static_cast<int>(state.range(0))).fs();
   fs.SetCacheFolder([] { return std::string("C:\\cache"); });
-  DirEntry entry;
-  for (auto _ : state) {
-    auto search = fs.FindFiles("c:\\cache\\*.*", kAttrReadOnly | kAttrHidden);
-    std::int64_t count = 0;
-    while (search->Next(&entry)) ++count;
-    benchmark::DoNotOptimize(count);
-  }
+  ListWholeFolder(state, fs);
   fs.SetCacheFolder(nullptr);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ListWholeCacheFolder)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

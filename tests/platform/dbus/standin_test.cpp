@@ -144,6 +144,20 @@ class StandinProcessTest : public ::testing::Test {
 
   QString Path(const char* name) const { return dir.filePath(name); }
 
+  // Ends the stand-in of root that the launcher started (it stays, as
+  // Netscape would), as the session would end it.
+  static void EndStandin(const std::string& root) {
+    const QString name = *dbus::DdeBusName("Netscape", root);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "GetConnectionUnixProcessID");
+    call << name;
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    ::kill(static_cast<pid_t>(reply.arguments().value(0).toUInt()), SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return !testing::NameHasOwner(name); }));
+  }
+
   static void WriteExecutable(const QString& path, const std::string& text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
@@ -273,15 +287,7 @@ TEST_F(StandinProcessTest, ShowUrlOpensUrlsAndLocalFilesInTheConfiguredBrowser) 
   EXPECT_EQ(got, expected);
 
   // The stand-in stays, as Netscape would; end it as the session would.
-  QDBusMessage call =
-      QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-  const QString name = *dbus::DdeBusName("Netscape", fs.root());
-  call << name;
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
-  ::kill(static_cast<pid_t>(reply.arguments().value(0).toUInt()), SIGTERM);
-  EXPECT_TRUE(WaitFor([&] { return !testing::NameHasOwner(name); }));
+  EndStandin(fs.root());
 }
 
 // A file URL into the cache, as the URL list or the clipboard dialog hands
@@ -312,16 +318,7 @@ TEST_F(StandinProcessTest, AFileUrlToALinkOutOfTheCacheOpensNothing) {
   EXPECT_TRUE(WaitFor([&] { return !ReadLines(opened).empty(); }));
   EXPECT_EQ(ReadLines(opened),
             Lines{"file://" + root.toStdString() + "/drive_c/NETSCAPE/CACHE/M0PAGE00.HTM"});
-
-  const QString name = *dbus::DdeBusName("Netscape", fs.root());
-  QDBusMessage call =
-      QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-  call << name;
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
-  ::kill(static_cast<pid_t>(reply.arguments().value(0).toUInt()), SIGTERM);
-  EXPECT_TRUE(WaitFor([&] { return !testing::NameHasOwner(name); }));
+  EndStandin(fs.root());
 }
 
 // Two roots in one session: the program of one never talks to the browser
@@ -351,15 +348,7 @@ TEST_F(StandinProcessTest, AStandinOfAnotherRootIsNeverUsed) {
             (Lines{"WWW_Activate\t0xFFFFFFFF", "WWW_OpenURL\thttp://host/page.htm,,-1,1,,,"}));
   EXPECT_EQ(ReadLines(QString::fromStdString(other + "/record.txt")), Lines{});
   // The one started for this root ends as the session would end it.
-  const QString own = *dbus::DdeBusName("Netscape", root);
-  QDBusMessage call =
-      QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-  call << own;
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
-  ::kill(static_cast<pid_t>(reply.arguments().value(0).toUInt()), SIGTERM);
-  EXPECT_TRUE(WaitFor([&] { return !testing::NameHasOwner(own); }));
+  EndStandin(root);
   foreign.terminate();
   EXPECT_TRUE(foreign.waitForFinished(10000));
 }
