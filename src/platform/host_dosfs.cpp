@@ -483,7 +483,10 @@ HostDosFileSystem::Resolved HostDosFileSystem::Walk(std::string_view path, bool 
   constexpr std::size_t kOutside = static_cast<std::size_t>(-1);
   std::size_t cache_depth = kOutside;
   struct stat st;
-  if (cache && ::stat(host.c_str(), &st) == 0 && cache->Is(st)) cache_depth = 0;
+  // A drive may be mapped to the cache folder or into it.
+  if (cache && (Within(host, cache->real) || (::stat(host.c_str(), &st) == 0 && cache->Is(st)))) {
+    cache_depth = 0;
+  }
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (parts[i] == "." || parts[i] == "..") {
@@ -512,8 +515,10 @@ HostDosFileSystem::Resolved HostDosFileSystem::Walk(std::string_view path, bool 
       } else if (cache_depth != kOutside) {
         link_out = !cache->KeepsInside(next);
       } else {
-        // A link on the way to the cache folder: the user's own set-up.
-        enters_cache = ::stat(next.c_str(), &st) == 0 && cache->Is(st);
+        // A link on the way to the cache folder, or into it: the user's own
+        // set-up, followed; what lies beyond it is held to the cache's bounds.
+        const std::optional<std::string> target = RealPath(next);
+        enters_cache = target && Within(*target, cache->real);
       }
     }
     if (!entry || link_out) {

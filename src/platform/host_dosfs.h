@@ -26,10 +26,11 @@
 // outside the cache folder (its real path) is, for every call, an entry that
 // does not exist: not resolved, not reported by a search, not opened. Links
 // inside the cache that stay inside it work, and so do the links on the way
-// to it (a drive in dosdevices/, a prefix whose folders are links). The cache
-// folder is recognised by its identity (device and inode), under whatever
-// path it is reached. Only links cost a look more: plain entries are judged
-// by the status the walk or the search takes of them anyway.
+// to it or into it (a drive in dosdevices/, a prefix whose folders are
+// links). The cache folder is recognised by its identity (device and inode),
+// under whatever path it is reached. Only links cost a look more: plain
+// entries are judged by the status the walk or the search takes of them
+// anyway.
 //
 // Text: DOS paths are CP1252; host names are taken to be UTF-8. A component is
 // looked up by its bytes as given first, then by its UTF-8 form; a host name

@@ -333,6 +333,8 @@ TEST_F(HostDosFsTest, LinksInTheCacheFolderThatLeadOutOfItNameNothing) {
   fs::create_symlink(cache + "/M0REAL.HTM", cache + "/M0ABS.HTM");
   fs::create_directory_symlink(other / "private/dir", cache + "/OUTDIR");
   fs::create_directory_symlink("SUB", cache + "/INDIR");
+  fs::create_symlink(other / "private/secret.txt", cache + "/SUB/M0OUT.HTM");
+  fs::create_directory_symlink(cache + "/SUB", root / "drive_c/SUBLINK");
   std::string cache_folder = "C:\\NETSCAPE\\CACHE";
   dos.SetCacheFolder([&cache_folder] { return cache_folder; });
 
@@ -352,6 +354,10 @@ TEST_F(HostDosFsTest, LinksInTheCacheFolderThatLeadOutOfItNameNothing) {
       {c + "M0NEAR.HTM", missing},
       {c + "OUTDIR\\x.htm", missing},
       {c + "SUB\\..\\M0SECRET.GIF", missing},
+      {c + "SUB\\M0OUT.HTM", missing},
+      // A link of the user's into the cache leads to what the cache holds.
+      {"C:\\SUBLINK\\M0SUB.HTM", "sub"},
+      {"C:\\SUBLINK\\M0OUT.HTM", missing},
       {"D:\\M0SECRET.GIF", missing},
       {"D:\\M0REAL.HTM", "real"},
       {"Z:" + Backslashed(cache) + "\\M0SECRET.GIF", missing},
