@@ -15,8 +15,12 @@
 // watched file system removes just before the program opens it (as when the
 // browser drops a cache file between the listing and the reading). A file
 // with no permissions at all is added when the tests do not run as root. A
-// dangling link, a FIFO, a link loop and a directory named like a document
-// are entries that name no readable file.
+// dangling link, a FIFO, a device file (when one can be made), a link loop
+// and a directory named like a document are entries that name no readable
+// file; so are the links planted to lead out of the cache (to a private
+// file, to /etc/passwd, to a private folder, and at the rebuild's default
+// output to the user's own page), while links that stay inside it work. A
+// name holding a line break must not forge a listing line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
