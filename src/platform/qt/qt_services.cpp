@@ -69,6 +69,18 @@ QString FromHost(const std::string& host_path) {
 
 std::string ToHost(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// A chosen path that the system's 255 characters cannot hold is refused with
+// a message: cut, it would name another file, which a save would overwrite.
+bool HeldWhole(const std::string& dos_path) {
+  if (dos_path.size() <= ShortString::kMaxLength) return true;
+  QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Ovelin"),
+                       QStringLiteral("The path is %1 characters long; Ovelin holds at most %2. "
+                                      "Choose a shorter one.")
+                           .arg(dos_path.size())
+                           .arg(ShortString::kMaxLength));
+  return false;
+}
+
 }  // namespace
 
 PathConverters PassThroughPaths() {
@@ -159,7 +171,10 @@ bool Dialogs::RunFileDialog(const ui::FileDialogOptions& options, bool save, Sho
       QFileInfo(host_path).fileName().indexOf(QLatin1Char('.')) < 0) {
     host_path += QLatin1Char('.') + ToQString(options.default_ext.view());
   }
-  *path = paths_.to_dos ? paths_.to_dos(ToHost(host_path)) : FromQString(host_path);
+  const std::string dos_path =
+      paths_.to_dos ? paths_.to_dos(ToHost(host_path)) : FromQString(host_path);
+  if (!HeldWhole(dos_path)) return false;
+  *path = dos_path;
   return true;
 }
 
@@ -182,7 +197,9 @@ bool Dialogs::SelectDirectory(std::string_view start, ShortString* directory) {
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
   const std::string host = ToHost(chosen.first());
-  *directory = paths_.to_dos ? paths_.to_dos(host) : FromQString(chosen.first());
+  const std::string dos_path = paths_.to_dos ? paths_.to_dos(host) : FromQString(chosen.first());
+  if (!HeldWhole(dos_path)) return false;
+  *directory = dos_path;
   return true;
 }
 

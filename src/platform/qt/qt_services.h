@@ -24,7 +24,9 @@ class Renderer;
 struct PathConverters {
   // The host path of a DOS path; nullopt when it names nothing on the host.
   std::function<std::optional<std::string>(std::string_view dos_path)> to_host;
-  // The DOS path by which the logic reaches a host path.
+  // The DOS path by which the logic reaches a host path. A chosen path
+  // whose DOS path is longer than 255 characters is refused with a message,
+  // never cut into another.
   std::function<std::string(std::string_view host_path)> to_dos;
 };
 
