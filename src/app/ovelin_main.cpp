@@ -165,10 +165,10 @@ int main(int argc, char** argv) {
 
   OvelinApp app(Platform{fs, dde, clock, ui::Services{dialogs, clipboard, sounds, loop},
                          fs.WindowsDirectory(), kProgramPath});
-  app.CreateWindows();
   // Links planted in the cache that lead out of it name no file, for every
   // routine, whichever folder the settings name as the cache.
   fs.SetCacheFolder([&app] { return app.settings.CacheDir.str(); });
+  app.CreateWindows();
   RemoveLeftOverFiles(fs, app.settings, fs.WindowsDirectory(), kProgramPath, clock.Now());
 
   qt::RegisterAppPictures();
