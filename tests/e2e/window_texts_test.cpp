@@ -308,7 +308,7 @@ const std::vector<Row>& Rows() {
        [](Program& p) { return Text(p.Caption(p.app.AboutBox->ProductName)); }},
       {"About Update", "Update...",
        [](Program& p) { return Text(p.Caption(p.app.AboutBox->Update)); }},
-      {"About Update hint", "Check WWW for new version",
+      {"About Update hint", *kOvelinHomePage != '\0' ? kUpdateHint : kNoHomePageHint,
        [](Program& p) { return Text(p.Hint(p.app.AboutBox->Update)); }},
 
       // The search dialog.
