@@ -49,6 +49,7 @@ TEST_F(AboutBoxTest, OpensCentredWithOkFocusedAndTheVersion) {
 }
 
 TEST_F(AboutBoxTest, EnterAndEscCloseItFromTheBoxAndEitherButton) {
+  box().SetHomePage("http://ovelin.test/");  // Update takes keys only when enabled
   for (ui::Control* target :
        std::initializer_list<ui::Control*>{&box(), &box().OKButton, &box().Update}) {
     for (const char key : {'\r', '\x1b'}) {

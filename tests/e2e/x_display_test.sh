@@ -107,7 +107,7 @@ start_program() {
 click_toolbar() {
   local place
   place=$(toolbar_place)
-  xdotool mousemove --sync $((${place% *} + $1)) $((${place#* } + $2)) click "$3"
+  xdotool mousemove $((${place% *} + $1)) $((${place#* } + $2)) click "$3"
 }
 # The popup menu, opened on the toolbar's picture, and the keys pressed in it.
 menu() {
@@ -150,8 +150,8 @@ wait_for_end() {
 # First start: drag the toolbar by its picture, open the windows, Ctrl+Q.
 start_program
 read -r x0 y0 < <(toolbar_place)
-xdotool mousemove --sync $((x0 + 43)) $((y0 + 13)) mousedown 1
-for step in 1 2 3 4 5; do xdotool mousemove --sync $((x0 + 43 + step * 30)) $((y0 + 13 + step * 20)); done
+xdotool mousemove $((x0 + 43)) $((y0 + 13)) mousedown 1
+for step in 1 2 3 4 5; do xdotool mousemove $((x0 + 43 + step * 30)) $((y0 + 13 + step * 20)); done
 xdotool mouseup 1
 dragged="$((x0 + 150)) $((y0 + 100))"
 check "the toolbar follows the drag" wait_for 30 test "$(toolbar_place)" = "$dragged"
