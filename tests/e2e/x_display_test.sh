@@ -56,8 +56,9 @@ wait_for() {
   return 1
 }
 
-# The server takes the first free display number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# The server takes the first free display number and writes it to fd 3; it
+# must not reset when the first run's last client leaves.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 wait_for 100 test -s "$work/display" || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n 1 "$work/display")"
@@ -111,8 +112,10 @@ click_toolbar() {
 }
 # The popup menu, opened on the toolbar's picture, and the keys pressed in it.
 menu() {
+  local before
+  before=$(window_count)
   click_toolbar 43 13 3
-  sleep 0.3
+  wait_for 50 count_is $((before + 1)) || true
   xdotool key "$@"
 }
 # Opens every window the toolbar reaches without a modal dialog: the search
@@ -120,15 +123,15 @@ menu() {
 # dialog again; the About box (third item from the menu's end).
 open_windows() {
   click_toolbar 43 13 1
-  wait_for 50 window_named "Find documents with..."
+  wait_for 50 window_named "Find documents with..." || true
   xdotool key Return
-  wait_for 100 count_is 2
+  wait_for 100 count_is 2 || true
   menu u
-  wait_for 50 count_is 3
+  wait_for 50 count_is 3 || true
   menu s
-  wait_for 50 count_is 4
+  wait_for 50 count_is 4 || true
   menu Up Up Up Return
-  wait_for 50 count_is 5
+  wait_for 50 count_is 5 || true
 }
 # Whether the program has ended (a child that ended stays as a zombie until
 # it is waited for).
@@ -144,6 +147,9 @@ wait_for_end() {
   if wait_for 150 program_gone; then
     status=0
     wait "$ovelin_pid" || status=$?
+  else
+    kill -9 "$ovelin_pid"
+    wait "$ovelin_pid" || true
   fi
 }
 
