@@ -322,18 +322,23 @@ void MessageLoop::SetCursor(ui::Cursor cursor) {
   }
 }
 
+int MessageLoop::Run() {
+  if (terminated_) return 0;
+  running_ = true;
+  const int result = QApplication::exec();
+  running_ = false;
+  return result;
+}
+
 void MessageLoop::Terminate() {
   terminated_ = true;
   // exit(), not quit(): a quit is only a request, which Qt answers by asking
   // every visible window to close and drops at the first that refuses. The
   // forms refuse (closing one hides it), so the program would live on with
   // its windows hidden one a request. The forms have had their say already:
-  // the main form's close decided that the program ends.
-  QCoreApplication::exit(0);
-  // exit() does nothing before the application's loop runs; the queued one
-  // ends the loop as soon as it starts.
-  QMetaObject::invokeMethod(
-      qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  // the main form's close decided that the program ends. Outside Run there
+  // is no loop to end (and Run does not start one once this has run).
+  if (running_) QCoreApplication::exit(0);
 }
 
 }  // namespace ovelin::qt

@@ -537,12 +537,10 @@ TEST_F(RendererTest, AQuitRequestIsTheMainFormsCloseAndEndsWithWindowsOpen) {
     QCoreApplication::quit();
   });
   QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(2); });
-  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_EQ(loop.Run(), 0);
   EXPECT_EQ(closes, 2);
   EXPECT_TRUE(app.terminated());
   for (const ui::Form* form : {&first, &second, &third}) EXPECT_TRUE(form->visible());
-  // The exit queued for a loop that had not yet started.
-  QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
 }
 
 TEST_F(RendererTest, FramelessStayOnTopFormGetsThoseFlags) {
