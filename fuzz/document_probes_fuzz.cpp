@@ -63,26 +63,45 @@ Probe ExpectedContains(const File& file, std::string_view text, bool case_sensit
   }
 }
 
+bool IsBreak(char c) { return c == '\r' || c == '\n' || c == '\t'; }
+
+// The title read plainly: up to the first closing tag in any letter case;
+// control characters other than breaks dropped; then each run of breaks and
+// tabs a blank, unless it stands at an end or beside a blank; at most 255
+// characters.
 ShortString ExpectedTitle(const File& file, Probe* probe) {
-  ShortString title = "?";
   *probe = ExpectedContains(file, "<title>", false);
-  if (probe->found) {
-    bool failed = false;
-    const std::string_view head =
-        FileBytes(file.bytes, file.rules, static_cast<std::size_t>(probe->offset), 512, &failed);
-    if (!failed && !head.empty()) {
-      const std::string_view rest = head.substr(std::min<std::size_t>(head.size(), 7));
-      title = rest.substr(0, rest.find('\0'));
+  if (!probe->found) return "?";
+  bool failed = false;
+  const std::string_view head =
+      FileBytes(file.bytes, file.rules, static_cast<std::size_t>(probe->offset), 512, &failed);
+  if (failed || head.empty()) return "?";
+  std::string_view text = head.substr(std::min<std::size_t>(head.size(), 7));
+  text = text.substr(0, text.find('\0'));
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  text = text.substr(0, lower.find("</title"));
+  std::string kept;
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 32 || IsBreak(c)) kept += c;
+  }
+  std::string mended;
+  for (std::size_t i = 0; i < kept.size();) {
+    if (!IsBreak(kept[i])) {
+      mended += kept[i++];
+      continue;
     }
+    std::size_t end = i;
+    while (end < kept.size() && IsBreak(kept[end])) ++end;
+    const bool at_an_end = i == 0 || end == kept.size();
+    const bool beside_a_blank =
+        (i > 0 && kept[i - 1] == ' ') || (end < kept.size() && kept[end] == ' ');
+    if (!at_an_end && !beside_a_blank) mended += ' ';
+    i = end;
   }
-  std::size_t close = title.Pos("</title");
-  if (close == 0) close = title.Pos("</TITLE");
-  if (close != 0) title.Truncate(close - 1);
-  ShortString kept;
-  for (char c : title.view()) {
-    if (static_cast<unsigned char>(c) >= 32) kept += c;
-  }
-  return kept;
+  return ShortString(mended);
 }
 
 void Check(bool holds) {

@@ -5,7 +5,13 @@
 #include "app/ovelin_app.h"
 #include "app/toolbar.h"
 
+#ifndef OVELIN_HOME_PAGE
+#define OVELIN_HOME_PAGE ""
+#endif
+
 namespace ovelin {
+
+const char kOvelinHomePage[] = OVELIN_HOME_PAGE;
 
 TAboutBox::TAboutBox(OvelinApp& app) : ui::Form(app.ui, "AboutBox", {0, 0, 348, 213}), app_(app) {
   SetCaption("About");
@@ -23,7 +29,7 @@ TAboutBox::TAboutBox(OvelinApp& app) : ui::Form(app.ui, "AboutBox", {0, 0, 348, 
   OKButton.SetFont({"", 0, true});
   OKButton.SetRole(ui::Button::Role::kDefault);
   OKButton.SetModalResult(ui::kMrOk);
-  Update.SetHint("Check WWW for new version");
+  SetHomePage(kOvelinHomePage);
 
   OnShow = [this] { FormShow(); };
   OKButton.OnClick = [this] { OKButtonClick(); };
@@ -43,6 +49,14 @@ void TAboutBox::FormKeyPress(char& key) {
   if (key == '\r' || key == '\x1b') Close();
 }
 
-void TAboutBox::UpdateClick() { app_.Bar1->ShowURL(kOvelinHomePage); }
+void TAboutBox::UpdateClick() {
+  if (!home_page_.empty()) app_.Bar1->ShowURL(home_page_);
+}
+
+void TAboutBox::SetHomePage(std::string_view address) {
+  home_page_ = address;
+  Update.SetEnabled(!home_page_.empty());
+  Update.SetHint(home_page_.empty() ? kNoHomePageHint : kUpdateHint);
+}
 
 }  // namespace ovelin

@@ -3,14 +3,22 @@
 #ifndef OVELIN_APP_ABOUT_BOX_H_
 #define OVELIN_APP_ABOUT_BOX_H_
 
+#include <string>
+#include <string_view>
+
 #include "platform/ui/controls.h"
 
 namespace ovelin {
 
 class OvelinApp;
 
-// The project's web page, opened by "Update...".
-inline constexpr char kOvelinHomePage[] = "http://ovelin.example.org/";
+// The project's web page as the build was configured with it (the CMake
+// setting OVELIN_HOME_PAGE); empty when the build has none.
+extern const char kOvelinHomePage[];
+
+// The hints of "Update...", with and without a page to open.
+inline constexpr char kUpdateHint[] = "Check WWW for new version";
+inline constexpr char kNoHomePageHint[] = "This build has no home page";
 
 class TAboutBox : public ui::Form {
  public:
@@ -25,6 +33,11 @@ class TAboutBox : public ui::Form {
   // Opens the project's web page in the browser.
   void UpdateClick();
 
+  // The page "Update..." opens; while it is empty the button is disabled and
+  // its hint says that there is none. Starts as kOvelinHomePage.
+  void SetHomePage(std::string_view address);
+  const std::string& home_page() const { return home_page_; }
+
   ui::Panel Panel1{*this, "Panel1", {8, 8, 332, 160}};
   ui::Image ProgramIcon{*this, "ProgramIcon", {24, 32, 96, 96}, "ovelin"};
   ui::Label ProductName{*this, "ProductName", {140, 64, 180, 32}, "Ovelin 0.89"};
@@ -33,6 +46,7 @@ class TAboutBox : public ui::Form {
 
  private:
   OvelinApp& app_;
+  std::string home_page_;
 };
 
 }  // namespace ovelin

@@ -102,8 +102,8 @@ document has been rebuilt.
 
 <DT><B>About Ovelin ...</B>
 <DD>Shows the program's version. Its <B>Update...</B> button opens Ovelin's
-web page, where you can look for a newer version. Enter or Esc closes the
-box.
+web page, where you can look for a newer version; a build that has no web
+page keeps the button disabled. Enter or Esc closes the box.
 
 <DT><B>Help</B>
 <DD>Shows this page in Netscape.

@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
     // the task list would.
     instance.on_activate = [&app] { app.Bar1->Show(); };
     app.ShowMainWindow();
-    if (!loop.terminated()) result = QApplication::exec();
+    result = loop.Run();
     instance.on_activate = nullptr;
     loop.SetRenderer(nullptr);
   }

@@ -1,6 +1,7 @@
 #include "app/toolbar.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -18,6 +19,22 @@
 #include "urls/url_list_window.h"
 
 namespace ovelin {
+
+namespace {
+
+// Runs one of the saves at close; a failure adds its message, one a line,
+// to *failures.
+bool Saved(const std::function<void()>& save, std::string* failures) {
+  try {
+    save();
+    return true;
+  } catch (const RaisedError& error) {
+    *failures += error.message() + "\r";
+    return false;
+  }
+}
+
+}  // namespace
 
 TBar1::TBar1(OvelinApp& app)
     : ui::Form(app.ui, "Bar1", {0, 0, 86, 27}),
@@ -140,8 +157,23 @@ void TBar1::OptionsClick() {
 }
 
 void TBar1::FormClose(CloseAction& /*action*/) {
-  SaveIniFile();
-  app_.Gather->WriteListFile(settings().UrlListFile);
+  // A settings file that cannot be written (a full Windows directory) must
+  // not cost the URL list, which lies elsewhere and is the user's work.
+  bool settings_saved = false;
+  bool list_saved = false;
+  for (;;) {
+    std::string failures;
+    if (!settings_saved) settings_saved = Saved([this] { SaveIniFile(); }, &failures);
+    if (!list_saved) {
+      list_saved = Saved([this] { app_.Gather->WriteListFile(settings().UrlListFile); }, &failures);
+    }
+    if (failures.empty()) return;
+    if (app_.ui.MessageBox(failures + "\rRetry, or quit anyway without saving?",
+                           ui::MessageButtons::kRetryQuit,
+                           ui::MessageIcon::kError) != ui::kMrRetry) {
+      return;
+    }
+  }
 }
 
 void TBar1::StopClipboardRobot() {

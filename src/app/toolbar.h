@@ -38,7 +38,9 @@ class TBar1 : public ui::Form {
   // Shows the Options dialog modally and saves the settings on OK only.
   void OptionsClick();
   // The window closes, which ends the program: saves the settings, then the
-  // URL list. An error keeps the window open.
+  // URL list, each whether or not the other could be saved. What failed is
+  // shown once, in one box that offers to retry it or to quit anyway; the
+  // program stays open only while that box asks.
   void FormClose(CloseAction& action);
 
   // Asks the browser to show a URL or an existing local file.

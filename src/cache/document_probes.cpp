@@ -18,7 +18,41 @@ constexpr std::size_t kTitleTagLength = 7;
 // byte less than its length, so that no occurrence falls between two blocks.
 constexpr std::size_t kMinimumOverlap = 15;
 
+constexpr std::string_view kClosingTitleTag = "</title";
+
+bool IsLineBreakOrTab(char c) { return c == '\r' || c == '\n' || c == '\t'; }
+
+bool IsOtherControl(char c) { return static_cast<unsigned char>(c) < 32 && !IsLineBreakOrTab(c); }
+
+// Where the title ends: before its closing tag, whatever its letter case
+// (pages wrote </Title> as often as </title>), or at the end of the text.
+std::size_t ClosingTagAt(std::string_view text) {
+  for (std::size_t at = 0; at + kClosingTitleTag.size() <= text.size(); ++at) {
+    if (EqualsIgnoreCase(text.substr(at, kClosingTitleTag.size()), kClosingTitleTag)) return at;
+  }
+  return text.size();
+}
+
 }  // namespace
+
+ShortString TitleText(std::string_view after_tag) {
+  const std::string_view text = after_tag.substr(0, ClosingTagAt(after_tag));
+  // A title written over several lines reads as one: the break between two
+  // words stands for the blank that separates them.
+  std::string mended;
+  bool pending_break = false;
+  for (const char c : text) {
+    if (IsOtherControl(c)) continue;
+    if (IsLineBreakOrTab(c)) {
+      pending_break = true;
+      continue;
+    }
+    if (pending_break && !mended.empty() && mended.back() != ' ' && c != ' ') mended += ' ';
+    pending_break = false;
+    mended += c;
+  }
+  return ShortString(mended);
+}
 
 bool DocumentProbes::FileContainsText(std::string_view path, std::string_view text,
                                       bool case_sensitive) {
@@ -76,19 +110,10 @@ ShortString DocumentProbes::DocumentTitle(std::string_view path) {
     if (read && got > 0) {
       const std::size_t start = std::min(got, kTitleTagLength);
       const auto* end = std::find(head.data() + start, head.data() + got, '\0');
-      title = std::string_view(head.data() + start, end);
+      title = TitleText(std::string_view(head.data() + start, end));
     }
   }
-
-  std::size_t close = title.Pos("</title");
-  if (close == 0) close = title.Pos("</TITLE");
-  if (close != 0) title.Truncate(close - 1);
-
-  ShortString kept;
-  for (char c : title.view()) {
-    if (static_cast<unsigned char>(c) >= 32) kept += c;
-  }
-  return kept;
+  return title;
 }
 
 }  // namespace ovelin

@@ -21,6 +21,15 @@ struct BlockMatch;
 // the command-line tool). Text is CP1252.
 using MessageSink = std::function<void(std::string_view text)>;
 
+// The title that the bytes after a "<title>" tag give: they end before the
+// first closing "</title" in any letter case; a run of line breaks and tabs
+// becomes one blank where it stands between two words, and goes where it
+// begins or ends the title or stands beside a blank; every other control
+// character goes. What is left is cut at 255 characters. Every reader of
+// titles (the listing, the command-line tool, the export) takes them from
+// here.
+ShortString TitleText(std::string_view after_tag);
+
 class DocumentProbes {
  public:
   DocumentProbes(DosFileSystem& fs, MessageSink show_message)
@@ -33,8 +42,8 @@ class DocumentProbes {
   bool FileContainsText(std::string_view path, std::string_view text, bool case_sensitive);
 
   // The text between the document's first "<title>" (any case) and its
-  // closing tag, without control characters; "?" when there is none or the
-  // file cannot be read.
+  // closing tag, as TitleText mends it; "?" when there is none or the file
+  // cannot be read.
   ShortString DocumentTitle(std::string_view path);
 
   // 0-based file offset of the last match of FileContainsText; 0 when none.

@@ -36,7 +36,6 @@ TEST_F(AboutBoxTest, OpensCentredWithOkFocusedAndTheVersion) {
   EXPECT_TRUE(box().ProgramIcon.stretch);
   EXPECT_TRUE(box().OKButton.font().bold);
   EXPECT_EQ(box().Update.caption(), "Update...");
-  EXPECT_EQ(box().Update.hint(), "Check WWW for new version");
   // Both buttons stand under the panel.
   for (const ui::Button* button : {&box().OKButton, &box().Update}) {
     EXPECT_GE(button->top(), box().Panel1.top() + box().Panel1.height()) << button->name();
@@ -50,6 +49,7 @@ TEST_F(AboutBoxTest, OpensCentredWithOkFocusedAndTheVersion) {
 }
 
 TEST_F(AboutBoxTest, EnterAndEscCloseItFromTheBoxAndEitherButton) {
+  box().SetHomePage("http://ovelin.test/");  // Update takes keys only when enabled
   for (ui::Control* target :
        std::initializer_list<ui::Control*>{&box(), &box().OKButton, &box().Update}) {
     for (const char key : {'\r', '\x1b'}) {
@@ -66,15 +66,28 @@ TEST_F(AboutBoxTest, EnterAndEscCloseItFromTheBoxAndEitherButton) {
   EXPECT_FALSE(app.ui.terminated());
 }
 
-TEST_F(AboutBoxTest, OkClosesAndUpdateOpensTheProjectPage) {
+TEST_F(AboutBoxTest, UpdateOpensTheBuildsHomePageAndIsDisabledWithoutOne) {
+  EXPECT_EQ(box().home_page(), kOvelinHomePage);
   dde.answers = true;
+  box().SetHomePage("http://ovelin.test/");
   box().Show();
+  EXPECT_TRUE(box().Update.enabled());
+  EXPECT_EQ(box().Update.hint(), "Check WWW for new version");
   box().Update.Click();
   EXPECT_TRUE(box().visible());
   EXPECT_NE(std::find(dde.calls.begin(), dde.calls.end(),
-                      std::string("request ") + kOvelinHomePage + ",,-1,1,,,"),
+                      std::string("request http://ovelin.test/,,-1,1,,,")),
             dde.calls.end());
-  EXPECT_TRUE(std::string_view(kOvelinHomePage).starts_with("http://"));
+
+  // A build without a home page has nothing to open: the button says so.
+  dde.calls.clear();
+  box().SetHomePage("");
+  EXPECT_FALSE(box().Update.enabled());
+  EXPECT_EQ(box().Update.hint(), "This build has no home page");
+  box().Update.Click();
+  box().UpdateClick();
+  EXPECT_TRUE(dde.calls.empty());
+  EXPECT_TRUE(ui.dialogs.messages.empty());
 
   box().OKButton.Click();
   EXPECT_FALSE(box().visible());

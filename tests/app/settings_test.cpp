@@ -1,21 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "app/options_dialog.h"
 #include "app/about_box.h"
+#include "app/options_dialog.h"
 #include "app/toolbar.h"
 #include "cache/found_window.h"
 #include "cache/search_dialog.h"
 #include "rebuild/image_links_window.h"
-#include "urls/clip_url_dialog.h"
 #include "support/app_fixture.h"
+#include "urls/clip_url_dialog.h"
 #include "urls/url_list_window.h"
 
 namespace ovelin {
 namespace {
 
 using testing::AppFixture;
+
+constexpr char kIni[] = "C:\\WINDOWS\\OVELIN.INI";
+constexpr char kList[] = "C:\\OVELIN\\OVELIN.URL";
 
 class SettingsTest : public ::testing::Test, public AppFixture {
  protected:
@@ -151,22 +155,54 @@ TEST_F(SettingsTest, ClosingSavesSettingsAndTheUrlListAndEndsTheProgram) {
   EXPECT_EQ(fs.Contents("C:\\OVELIN\\OVELIN.URL"), " http://a/\r\n\x95http://b/\r\n");
 }
 
-TEST_F(SettingsTest, AFailedSaveKeepsTheToolbarOpenAndSkipsTheList) {
+// A full Windows directory must not cost the URL list, which lies
+// elsewhere: each save is tried, what failed is shown once, and the user
+// retries it or quits without it.
+TEST_F(SettingsTest, AFailedSettingsSaveAtExitStillSavesTheListAndMayQuitAnyway) {
   app.CreateWindows();
   app.ShowMainWindow();
-  fs.fail_rename = true;
-  fs.fail_create.insert(testing::MemoryDosFileSystem::Key("C:\\WINDOWS\\OVELIN.INI"));
+  app.Gather->GatherL.Add(" http://a/");
+  fs.fail_create.insert(testing::MemoryDosFileSystem::Key(kIni));
+  ui.dialogs.message_answers = {ui::kMrIgnore};
   app.Bar1->Close();
-  EXPECT_FALSE(app.ui.terminated());
-  EXPECT_TRUE(app.Bar1->visible());
-  EXPECT_EQ(ui.dialogs.MessageTexts(), std::vector<std::string>{"Unable to write to OVELIN.INI"});
-  EXPECT_FALSE(fs.Contents("C:\\OVELIN\\OVELIN.URL").has_value());
+  ASSERT_EQ(ui.dialogs.messages.size(), 1u);
+  EXPECT_EQ(ui.dialogs.messages[0].text,
+            "Unable to write to OVELIN.INI\r\rRetry, or quit anyway without saving?");
+  EXPECT_EQ(ui.dialogs.messages[0].buttons, ui::MessageButtons::kRetryQuit);
+  EXPECT_EQ(fs.Contents(kList), " http://a/\r\n");
+  EXPECT_FALSE(fs.Contents(kIni).has_value());
+  EXPECT_TRUE(app.ui.terminated());
+  EXPECT_FALSE(app.Bar1->visible());
+}
 
-  fs.fail_rename = false;
-  fs.fail_create = {testing::MemoryDosFileSystem::Key("C:\\OVELIN\\OVELIN.URL")};
+TEST_F(SettingsTest, RetryAtExitTriesAgainOnlyWhatFailed) {
+  using testing::MemoryDosFileSystem;
+  app.CreateWindows();
+  app.ShowMainWindow();
+  app.Gather->GatherL.Add(" http://a/");
+  fs.fail_create = {MemoryDosFileSystem::Key(kIni), MemoryDosFileSystem::Key(kList)};
+  // Each box is answered Retry. While the second asks, the user makes room
+  // for the list; while the third asks, for the settings.
+  ui.dialogs.on_message = [&](const testing::ShownMessage&) {
+    EXPECT_TRUE(app.Bar1->visible()) << "the program stays while the box asks";
+    EXPECT_FALSE(app.ui.terminated());
+    if (ui.dialogs.messages.size() == 2) fs.fail_create.erase(MemoryDosFileSystem::Key(kList));
+    if (ui.dialogs.messages.size() == 3) {
+      fs.fail_create.clear();
+      app.Gather->GatherL.Add(" http://later/");  // a saved list is not written again
+    }
+  };
   app.Bar1->Close();
-  EXPECT_FALSE(app.ui.terminated());
-  EXPECT_EQ(ui.dialogs.messages.back().text, "Cannot create file C:\\OVELIN\\OVELIN.URL");
+  const std::string both =
+      "Unable to write to OVELIN.INI\rCannot create file C:\\OVELIN\\OVELIN.URL\r\r"
+      "Retry, or quit anyway without saving?";
+  EXPECT_EQ(
+      ui.dialogs.MessageTexts(),
+      (std::vector<std::string>{
+          both, both, "Unable to write to OVELIN.INI\r\rRetry, or quit anyway without saving?"}));
+  EXPECT_EQ(fs.Contents(kList), " http://a/\r\n");
+  EXPECT_TRUE(fs.Contents(kIni).has_value());
+  EXPECT_TRUE(app.ui.terminated());
 }
 
 TEST_F(SettingsTest, WindowsAreCreatedHiddenWithTheToolbarAsMainWindow) {

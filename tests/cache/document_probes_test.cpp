@@ -136,15 +136,8 @@ TEST_F(DocumentProbesTest, TakesTheTitleBetweenTheTags) {
       {"<html><head><title>Home page</title></head>", "Home page"},
       {"<HTML><TITLE>SHOUTING</TITLE>", "SHOUTING"},
       {"<TiTlE>Mixed opening</title>", "Mixed opening"},
-      {"<title>Only first capital</Title></head><body>", "Only first capital</Title></head><body>"},
-      {"<title>Both</TITLE> then </title>", "Both</TITLE> then "},
-      {"<title>Big\r\nNews\tof\x01the day</title>", "BigNewsofthe day"},
       {"<title>  blanks stay  </title>", "  blanks stay  "},
       {"<title>" + many + "</title>", many.substr(0, 255)},
-      // The closing tag is looked for in the 255 characters taken.
-      {"<title>" + std::string(248, 'y') + "</title>", std::string(248, 'y')},
-      {"<title>" + std::string(250, 'y') + "</title>", std::string(250, 'y') + "</tit"},
-      {"<title>" + std::string(300, '\n') + "tail</title>", ""},
       {std::string("<title>cut\0here</title>", 22), "cut"},
       {"<p>no title here", "?"},
       {"text then <title>", ""},
@@ -156,6 +149,43 @@ TEST_F(DocumentProbesTest, TakesTheTitleBetweenTheTags) {
     EXPECT_EQ(probes.DocumentTitle(kPath), c.expected) << c.contents;
   }
   EXPECT_TRUE(messages.empty());
+}
+
+// Pages closed their titles in every letter case and broke long ones over
+// lines; the title reads as the page's author meant it.
+TEST(TitleTextTest, EndsAtAnyClosingTagAndReadsBrokenLinesAsOne) {
+  const std::string many_breaks(300, '\n');
+  struct Case {
+    std::string after_tag;
+    std::string expected;
+  } cases[] = {
+      {"Dining at the Harbour</Title></Head><Body>", "Dining at the Harbour"},
+      {"Both</TITLE> then </title>", "Both"},
+      {"odd</tItLe>", "odd"},
+      {"no closing tag <b>at all", "no closing tag <b>at all"},
+      // The tag is looked for before the cut at 255 characters.
+      {std::string(250, 'y') + "</title>", std::string(250, 'y')},
+      // A break between two words stands for a blank.
+      {"The Wine\r\nList of the\nHarbour\tView", "The Wine List of the Harbour View"},
+      {"Big\r\n\t\r\nNews", "Big News"},
+      {"a.\nb", "a. b"},
+      // At either end of the title, or beside a blank, it goes.
+      {"\r\n\tHome page\r\n", "Home page"},
+      {"of the\r\n  Harbour", "of the  Harbour"},
+      {"of the \r\nHarbour", "of the Harbour"},
+      {many_breaks + "tail", "tail"},
+      {many_breaks, ""},
+      // Other control characters go, also inside a run of breaks.
+      {"News\x01of\x1b the day", "Newsof the day"},
+      {"a\x01\r\n\x02", "a"},
+      {"a\n\x02\nb", "a b"},
+      // The blank counts against the 255 characters; removed breaks do not.
+      {std::string(200, 'a') + many_breaks + std::string(100, 'b'),
+       std::string(200, 'a') + " " + std::string(54, 'b')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TitleText(c.after_tag), c.expected) << c.after_tag;
+  }
 }
 
 TEST_F(DocumentProbesTest, FindsATitleInALaterBlock) {

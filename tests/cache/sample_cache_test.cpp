@@ -260,8 +260,8 @@ TEST_F(SampleCacheTest, ThePagesCarryTheTitlesOfTheSite) {
   };
   EXPECT_EQ(title_of("/index.html"), "Harbour View Hotel");
   EXPECT_EQ(title_of("/rooms.html"), "Rooms and Rates");
-  EXPECT_EQ(title_of("/wine.html"), "The WineList of theHarbour View");
-  EXPECT_TRUE(title_of("/menu.html").starts_with("Dining at the Harbour</Title></Head><Body"));
+  EXPECT_EQ(title_of("/wine.html"), "The Wine List of the Harbour View");
+  EXPECT_EQ(title_of("/menu.html"), "Dining at the Harbour");
   EXPECT_EQ(title_of("/slides.html"), "?");
   EXPECT_EQ(title_of("/readme.txt"), "?");
   EXPECT_EQ(title_of("/timetable.htm"), "FERRY TIMETABLE - SUMMER 1996");

@@ -68,7 +68,7 @@ TEST_F(CliTest, ProbesDocuments) {
   EXPECT_EQ(Run({"contains", page, "Harbour View", "--case"}), kExitOk);
   EXPECT_EQ(Run({"contains", page, "--case", "Harbour View"}), kExitOk);
   EXPECT_EQ(Run({"title", PathOf("/wine.html")}), kExitOk);
-  EXPECT_EQ(out, "The WineList of theHarbour View\n");
+  EXPECT_EQ(out, "The Wine List of the Harbour View\n");
 }
 
 TEST_F(CliTest, ConvertsTextBetweenTheTerminalAndWindowsAnsi) {

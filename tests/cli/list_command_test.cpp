@@ -81,7 +81,7 @@ TEST_F(ListCommandTest, ListsTheCacheOldestFirstWithThePanelsOnStandardError) {
   EXPECT_EQ(err, DocumentsPanelText(static_cast<int>(names.size())) + "\n" +
                      FilesPanelText(static_cast<std::int32_t>(cache.documents().size() + 1)) +
                      "\n" + SizePanelText(bytes) + "\n");
-  EXPECT_NE(out.find("  The WineList of theHarbour View\n"), std::string::npos);
+  EXPECT_NE(out.find("  The Wine List of the Harbour View\n"), std::string::npos);
 }
 
 TEST_F(ListCommandTest, TakesTheDialogsPresetsAndTextFilter) {

@@ -58,8 +58,8 @@ struct SeenMessage {
 
 // Watches for the application's message boxes and file dialogs (they are
 // modal and run their own event loop) and notes each: a message box is
-// confirmed with its default button, as a user who reads it; a file dialog is
-// cancelled.
+// confirmed with its default button, as a user who reads it, or with the
+// button captioned `answer` where it has one; a file dialog is cancelled.
 class MessageBoxWatcher {
  public:
   MessageBoxWatcher() {
@@ -69,6 +69,7 @@ class MessageBoxWatcher {
   }
 
   const std::vector<SeenMessage>& seen() const { return seen_; }
+  QString answer;
   void Clear() { seen_.clear(); }
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
@@ -92,9 +93,12 @@ class MessageBoxWatcher {
       SeenMessage message{box->windowTitle(), box->text(), {}};
       for (QAbstractButton* button : box->buttons()) message.buttons << button->text();
       seen_.push_back(message);
-      QAbstractButton* answer = box->defaultButton();
-      if (answer == nullptr && !box->buttons().isEmpty()) answer = box->buttons().first();
-      if (answer != nullptr) answer->click();
+      QAbstractButton* pressed = box->defaultButton();
+      for (QAbstractButton* button : box->buttons()) {
+        if (!answer.isEmpty() && button->text() == answer) pressed = button;
+      }
+      if (pressed == nullptr && !box->buttons().isEmpty()) pressed = box->buttons().first();
+      if (pressed != nullptr) pressed->click();
     }
     answered_.removeAll(nullptr);
   }

@@ -308,7 +308,7 @@ const std::vector<Row>& Rows() {
        [](Program& p) { return Text(p.Caption(p.app.AboutBox->ProductName)); }},
       {"About Update", "Update...",
        [](Program& p) { return Text(p.Caption(p.app.AboutBox->Update)); }},
-      {"About Update hint", "Check WWW for new version",
+      {"About Update hint", *kOvelinHomePage != '\0' ? kUpdateHint : kNoHomePageHint,
        [](Program& p) { return Text(p.Hint(p.app.AboutBox->Update)); }},
 
       // The search dialog.
@@ -478,19 +478,24 @@ const std::vector<Row>& Rows() {
        [](Program& p) { return Text(p.Caption(p.app.ClipURL->AutoClip)); }},
 
       // Messages.
-      {"settings cannot be written at exit", "Unable to write to OVELIN.INI",
+      {"settings cannot be written at exit",
+       "Unable to write to OVELIN.INI\r\rRetry, or quit anyway without saving?",
        [](Program& p) {
          p.fs.fail_create.insert(MemoryDosFileSystem::Key("C:\\WINDOWS\\OVELIN.INI"));
+         p.watcher.answer = "Quit anyway";
          return Messages(p.Shows([&] { p.Choose(p.app.Bar1->Quit); }));
        }},
-      {"URL list cannot be written at exit", "Cannot create file C:\\OVELIN\\OVELIN.URL",
+      {"URL list cannot be written at exit",
+       "Cannot create file C:\\OVELIN\\OVELIN.URL\r\rRetry, or quit anyway without saving?",
        [](Program& p) {
          p.fs.fail_create.insert(MemoryDosFileSystem::Key("C:\\OVELIN\\OVELIN.URL"));
+         p.watcher.answer = "Quit anyway";
          return Messages(p.Shows([&] { p.Choose(p.app.Bar1->Quit); }));
        }},
       {"Netscape cannot be reached", "Unable to Open Link to Netscape",
        [](Program& p) {
          p.dde.answers = false;
+         p.app.AboutBox->SetHomePage("http://ovelin.test/");
          return Messages(p.Shows([&] { p.Click(p.app.AboutBox->Update); }));
        }},
       {"Save As... over the document",

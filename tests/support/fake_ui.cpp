@@ -13,6 +13,8 @@ int FirstButton(ui::MessageButtons buttons) {
       return ui::kMrYes;
     case ui::MessageButtons::kAbort:
       return ui::kMrAbort;
+    case ui::MessageButtons::kRetryQuit:
+      return ui::kMrRetry;
   }
   return ui::kMrOk;
 }
@@ -22,6 +24,7 @@ int FirstButton(ui::MessageButtons buttons) {
 int FakeDialogs::MessageBox(std::string_view text, std::string_view caption,
                             ui::MessageButtons buttons, ui::MessageIcon icon) {
   messages.push_back({std::string(text), std::string(caption), buttons, icon});
+  if (on_message) on_message(messages.back());
   if (message_answers.empty()) return FirstButton(buttons);
   const int answer = message_answers.front();
   message_answers.pop_front();

@@ -41,6 +41,9 @@ class FakeDialogs : public ui::Dialogs {
   std::deque<std::optional<std::string>> file_answers;  // nullopt: cancel
   std::deque<std::optional<std::string>> directory_answers;
   std::deque<int> message_answers;
+  // Runs when a message box is shown, before it is answered (the user
+  // acting while the box asks, e.g. freeing room on a disk).
+  std::function<void(const ShownMessage& message)> on_message;
 
   std::vector<ShownMessage> messages;
   std::vector<ShownFileDialog> file_dialogs;

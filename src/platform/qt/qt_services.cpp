@@ -31,6 +31,7 @@ QString MessageText(std::string_view text) {
 struct ButtonAnswer {
   QMessageBox::StandardButton button;
   int result;
+  const char* text = nullptr;  // the button's own caption, when not Qt's
 };
 
 std::vector<ButtonAnswer> ButtonsOf(ui::MessageButtons buttons) {
@@ -43,6 +44,9 @@ std::vector<ButtonAnswer> ButtonsOf(ui::MessageButtons buttons) {
       return {{QMessageBox::Yes, ui::kMrYes}, {QMessageBox::No, ui::kMrNo}};
     case ui::MessageButtons::kAbort:
       return {{QMessageBox::Abort, ui::kMrAbort}};
+    case ui::MessageButtons::kRetryQuit:
+      return {{QMessageBox::Retry, ui::kMrRetry},
+              {QMessageBox::Ignore, ui::kMrIgnore, "Quit anyway"}};
   }
   return {{QMessageBox::Ok, ui::kMrOk}};
 }
@@ -125,6 +129,10 @@ int Dialogs::MessageBox(std::string_view text, std::string_view caption, ui::Mes
   QMessageBox::StandardButtons standard;
   for (const ButtonAnswer& answer : answers) standard |= answer.button;
   box.setStandardButtons(standard);
+  for (const ButtonAnswer& answer : answers) {
+    if (answer.text == nullptr) continue;
+    box.button(answer.button)->setText(QString::fromLatin1(answer.text));
+  }
   // The first button is the default, as in the old message boxes.
   box.setDefaultButton(answers.front().button);
   box.exec();
@@ -132,7 +140,9 @@ int Dialogs::MessageBox(std::string_view text, std::string_view caption, ui::Mes
   for (const ButtonAnswer& answer : answers) {
     if (answer.button == pressed) return answer.result;
   }
-  // Closed without a button: the answer a dismissal means.
+  // Closed without a button: the answer a dismissal means. Asked whether to
+  // retry or give up, a dismissal gives nothing up.
+  if (buttons == ui::MessageButtons::kRetryQuit) return ui::kMrRetry;
   return answers.size() == 1 ? answers.front().result : answers.back().result;
 }
 
@@ -329,12 +339,23 @@ void MessageLoop::SetCursor(ui::Cursor cursor) {
   }
 }
 
+int MessageLoop::Run() {
+  if (terminated_) return 0;
+  running_ = true;
+  const int result = QApplication::exec();
+  running_ = false;
+  return result;
+}
+
 void MessageLoop::Terminate() {
   terminated_ = true;
-  QCoreApplication::quit();
-  // quit() does nothing before the application's loop runs; the queued one
-  // ends the loop as soon as it starts.
-  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  // exit(), not quit(): a quit is only a request, which Qt answers by asking
+  // every visible window to close and drops at the first that refuses. The
+  // forms refuse (closing one hides it), so the program would live on with
+  // its windows hidden one a request. The forms have had their say already:
+  // the main form's close decided that the program ends. Outside Run there
+  // is no loop to end (and Run does not start one once this has run).
+  if (running_) QCoreApplication::exit(0);
 }
 
 }  // namespace ovelin::qt

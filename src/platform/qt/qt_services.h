@@ -120,8 +120,10 @@ class MessageLoop : public ui::MessageLoop {
   void SetCursor(ui::Cursor cursor) override;
   void Terminate() override;
 
-  // True once Terminate ran: the application's loop must not start (or
-  // must end).
+  // Runs the application's loop until Terminate; returns at once when
+  // Terminate has already run.
+  int Run();
+  // True once Terminate ran.
   bool terminated() const { return terminated_; }
 
  private:
@@ -130,6 +132,7 @@ class MessageLoop : public ui::MessageLoop {
   QElapsedTimer since_pass_;
   bool hourglass_ = false;
   bool terminated_ = false;
+  bool running_ = false;
 };
 
 }  // namespace ovelin::qt

@@ -675,9 +675,23 @@ bool Renderer::eventFilter(QObject* watched, QEvent* event) {
       const ui::Control* control = ControlOf(watched);
       return control != nullptr && control->popup_menu() != nullptr;
     }
+    case QEvent::Quit:
+      return watched == qApp && HandleQuitRequest();
     default:
       return false;
   }
+}
+
+bool Renderer::HandleQuitRequest() {
+  ui::Form* main_form = forms_.empty() ? nullptr : forms_.front()->app().main_form();
+  if (main_form == nullptr) return false;
+  // Qt would answer by asking each visible window to close and give up at
+  // the first that refuses; a form's window never closes (the form hides or
+  // refuses), so the program would stay with its windows hidden one by one.
+  // A request to end the program is the main form's close instead, which
+  // saves what it saves and ends the program, or keeps it when it must.
+  if (!main_form->app().terminated()) main_form->Close();
+  return true;
 }
 
 bool Renderer::HandleKey(QObject* watched, QEvent* event) {

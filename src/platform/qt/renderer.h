@@ -94,6 +94,9 @@ class Renderer : public QObject, public ui::ControlObserver {
   void ApplyTimer(View& view);
   void ApplyMenuItem(View& view);
 
+  // A request to end the application (the desktop's session ending, a
+  // quit() anywhere) goes to the main form's close, as Exit does.
+  bool HandleQuitRequest();
   bool HandleKey(QObject* watched, QEvent* event);
   bool HandleMouse(QObject* watched, QEvent* event);
   void ShowPopup(ui::Control& control, const QPoint& global_pos);

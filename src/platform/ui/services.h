@@ -25,7 +25,9 @@ enum ModalResult : int {
   kMrNo = 7,
 };
 
-enum class MessageButtons { kOk, kOkCancel, kYesNo, kAbort };
+// kRetryQuit: "Retry" (kMrRetry) and "Quit anyway" (kMrIgnore); a box closed
+// without a button answers kMrRetry, which loses nothing.
+enum class MessageButtons { kOk, kOkCancel, kYesNo, kAbort, kRetryQuit };
 enum class MessageIcon { kNone, kInformation, kWarning, kError, kQuestion };
 
 struct FileDialogOptions {

@@ -1,7 +1,8 @@
 // Window services for runs without windows (the command-line tool,
 // benchmarks): dialogs are cancelled, the clipboard is empty, sounds, the
 // cursor and the message loop do nothing, and a message box answers its
-// first button. Derive to see the message boxes.
+// first button, except that nobody is there to retry: a retry box answers
+// "Quit anyway". Derive to see the message boxes.
 #ifndef OVELIN_PLATFORM_UI_SILENT_SERVICES_H_
 #define OVELIN_PLATFORM_UI_SILENT_SERVICES_H_
 
@@ -15,7 +16,8 @@ namespace ovelin::ui {
 class SilentServices : public Dialogs, public Clipboard, public Sounds, public MessageLoop {
  public:
   int MessageBox(std::string_view, std::string_view, MessageButtons buttons, MessageIcon) override {
-    return buttons == MessageButtons::kAbort ? kMrAbort : kMrOk;
+    if (buttons == MessageButtons::kAbort) return kMrAbort;
+    return buttons == MessageButtons::kRetryQuit ? kMrIgnore : kMrOk;
   }
   bool OpenFile(const FileDialogOptions&, ShortString*) override { return false; }
   bool SaveFile(const FileDialogOptions&, ShortString*) override { return false; }

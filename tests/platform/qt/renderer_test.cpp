@@ -507,6 +507,42 @@ TEST_F(RendererTest, WindowManagerCloseAsksTheForm) {
   EXPECT_FALSE(window->isVisible());
 }
 
+// However the application is asked to end, the main form decides as its
+// Exit does; once it agrees the program ends with the other windows open.
+// (Qt's own answer asks each window to close and gives up at the first that
+// only hides.)
+TEST_F(RendererTest, AQuitRequestIsTheMainFormsCloseAndEndsWithWindowsOpen) {
+  StripForm strip(app);
+  ListForm first(app);
+  ListForm second(app);
+  ListForm third(app);
+  ui::Form::CloseAction answer = ui::Form::CloseAction::kNone;
+  int closes = 0;
+  strip.OnClose = [&](ui::Form::CloseAction& action) {
+    ++closes;
+    action = answer;
+  };
+  app.SetMainForm(&strip);
+  Renderer renderer;
+  for (ui::Form* form : std::vector<ui::Form*>{&strip, &first, &second, &third}) {
+    renderer.Render(*form);
+    form->Show();
+  }
+  QObject scope;
+  QTimer::singleShot(0, &scope, [] { QCoreApplication::quit(); });
+  QTimer::singleShot(100, &scope, [&] {
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(strip.visible()) << "the main form refused";
+    answer = ui::Form::CloseAction::kFree;
+    QCoreApplication::quit();
+  });
+  QTimer::singleShot(10000, &scope, [] { QCoreApplication::exit(2); });
+  EXPECT_EQ(loop.Run(), 0);
+  EXPECT_EQ(closes, 2);
+  EXPECT_TRUE(app.terminated());
+  for (const ui::Form* form : {&first, &second, &third}) EXPECT_TRUE(form->visible());
+}
+
 TEST_F(RendererTest, FramelessStayOnTopFormGetsThoseFlags) {
   StripForm strip(app);
   DialogForm dialog(app);

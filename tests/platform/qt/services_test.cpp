@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -97,6 +98,29 @@ TEST(QtDialogs, MessageBoxShowsPlainTextAndAnswersWithTheButtonPressed) {
   WhenShown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
   EXPECT_EQ(dialogs.MessageBox("Done", "Ovelin", ui::MessageButtons::kOk, ui::MessageIcon::kNone),
             ui::kMrOk);
+}
+
+// The box of a save that failed at Exit: Retry, the default, or Quit anyway;
+// closing the box gives nothing up.
+TEST(QtDialogs, RetryBoxOffersRetryOrQuitAnyway) {
+  Dialogs dialogs;
+  const auto ask = [&dialogs] {
+    return dialogs.MessageBox("Unable to write to OVELIN.INI", "Ovelin",
+                              ui::MessageButtons::kRetryQuit, ui::MessageIcon::kError);
+  };
+  QStringList captions;
+  WhenShown<QMessageBox>([&](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) captions << button->text().remove('&');
+    EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Retry));
+    box.button(QMessageBox::Ignore)->click();
+  });
+  EXPECT_EQ(ask(), ui::kMrIgnore);
+  captions.sort();
+  EXPECT_EQ(captions, (QStringList{"Quit anyway", "Retry"}));
+  WhenShown<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::Retry)->click(); });
+  EXPECT_EQ(ask(), ui::kMrRetry);
+  WhenShown<QMessageBox>([](QMessageBox& box) { box.reject(); });
+  EXPECT_EQ(ask(), ui::kMrRetry);
 }
 
 // A drive C: laid over a temporary folder, as the host file system does.
