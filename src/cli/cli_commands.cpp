@@ -20,7 +20,13 @@ std::string Input(const Context& context, const std::string& argument) {
 }
 
 void PrintLine(const Context& context, std::string_view text) {
-  const std::string shown = context.raw ? std::string(text) : Cp1252ToUtf8(text);
+  // ASCII reads the same in CP1252 and UTF-8: a listing of 100,000 lines
+  // needs no copy of each.
+  const bool same = context.raw || std::all_of(text.begin(), text.end(), [](char c) {
+                      return (static_cast<unsigned char>(c) & 0x80) == 0;
+                    });
+  const std::string converted = same ? std::string() : Cp1252ToUtf8(text);
+  const std::string_view shown = same ? text : std::string_view(converted);
   std::fwrite(shown.data(), 1, shown.size(), context.out);
   std::fputc('\n', context.out);
 }

@@ -9,8 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -224,24 +228,45 @@ class HostFileHandle : public FileHandle {
 }  // namespace
 
 // The open folders of directory searches, by the DOS text of the folder as
-// the search's pattern gave it ("c:\netscape\cache\").
+// the search's pattern gave it ("c:\netscape\cache\"). A listing opens its
+// files from other threads while its search goes on: the folders are changed
+// under an exclusive lock, and a folder is used (opened from) under a shared
+// one, so that it cannot close in the middle of an open.
 struct HostDosFileSystem::OpenFolders {
+  // The search's latest regular files that are no links, by name: a listing
+  // opens the files just found, and these need no second look at their kind.
+  static constexpr std::size_t kRecentFiles = 512;
   struct Folder {
     std::string text;
     int fd;
+    std::unordered_set<std::string> recent_files;
+    std::deque<std::string> recent_order;
   };
+  std::shared_mutex mutex;
   std::vector<Folder> folders;
 
   // Descriptors are unique among open folders.
   void Leave(int fd) {
+    const std::unique_lock lock(mutex);
     std::erase_if(folders, [fd](const Folder& folder) { return folder.fd == fd; });
   }
-  // The descriptor of an open folder named exactly text; -1 when none.
-  int Find(std::string_view text) const {
-    for (const Folder& folder : folders) {
-      if (folder.text == text) return folder.fd;
+  void NoteRegularFile(int fd, const std::string& name) {
+    const std::unique_lock lock(mutex);
+    for (Folder& folder : folders) {
+      if (folder.fd != fd) continue;
+      if (folder.recent_order.size() == kRecentFiles) {
+        folder.recent_files.erase(folder.recent_order.front());
+        folder.recent_order.pop_front();
+      }
+      if (folder.recent_files.insert(name).second) folder.recent_order.push_back(name);
     }
-    return -1;
+  }
+  // The open folder named exactly text; nullptr when none. Under mutex.
+  const Folder* Find(std::string_view text) const {
+    for (const Folder& folder : folders) {
+      if (folder.text == text) return &folder;
+    }
+    return nullptr;
   }
 };
 
@@ -249,14 +274,17 @@ namespace {
 
 class HostDirSearch : public DirSearch {
  public:
-  // on_close runs once, when the search closes its folder.
+  // on_close runs once, when the search closes its folder; on_regular_file
+  // for each regular file reported that is no link, with its name.
   HostDirSearch(DIR* folder, std::string_view pattern, std::uint8_t mask,
-                std::function<void()> on_close)
+                std::function<void()> on_close,
+                std::function<void(const std::string&)> on_regular_file = {})
       : folder_(folder),
         pattern_(pattern),
         match_all_(pattern == "*.*" || pattern == "*"),
         mask_(mask),
-        on_close_(std::move(on_close)) {}
+        on_close_(std::move(on_close)),
+        on_regular_file_(std::move(on_regular_file)) {}
   ~HostDirSearch() override { CloseFolder(); }
   HostDirSearch(const HostDirSearch&) = delete;
   HostDirSearch& operator=(const HostDirSearch&) = delete;
@@ -283,6 +311,9 @@ class HostDirSearch : public DirSearch {
         continue;
       }
       if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+      if (on_regular_file_ && found->d_type == DT_REG && dos_name == name) {
+        on_regular_file_(dos_name);
+      }
       entry->name = dos_name;
       entry->size = static_cast<std::int64_t>(st.st_size);
       entry->attributes = attributes;
@@ -306,6 +337,7 @@ class HostDirSearch : public DirSearch {
   bool match_all_;
   std::uint8_t mask_;
   std::function<void()> on_close_;
+  std::function<void(const std::string&)> on_regular_file_;
 };
 
 // mkdir -p: every missing folder of an absolute path.
@@ -500,8 +532,17 @@ Status HostDosFileSystem::FileSize(std::string_view path, std::int64_t* size) {
 namespace {
 
 // Opens a regular file for reading, by its name in the folder at (AT_FDCWD
-// for a full path); -1 with errno set otherwise.
-int OpenRegularFile(int at, const char* host_path) {
+// for a full path); -1 with errno set otherwise. With seen_regular (the
+// folder's search has just found a regular file, no link, of that name) the
+// kind is not looked at again: whatever may have taken the name since is no
+// link (refused), and opened without blocking, a FIFO reads as empty and a
+// folder fails its first read.
+int OpenRegularFile(int at, const char* host_path, bool seen_regular = false) {
+  if (seen_regular) {
+    const int fd =
+        ::openat(at, host_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd >= 0 || errno != ELOOP) return fd;
+  }
   // Non-blocking, so that a FIFO in a cache folder cannot hang the open; it
   // changes nothing for the regular files that are let through.
   const int fd = ::openat(at, host_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -523,10 +564,12 @@ Status HostDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHa
   // instead of a walk of every folder above it for each of 100,000 files.
   if (const std::size_t cut = path.find_last_of("\\/"); cut != std::string_view::npos) {
     const std::string name(path.substr(cut + 1));
-    const int folder = open_folders_->Find(path.substr(0, cut + 1));
-    if (folder >= 0 && !name.empty() && name != "." && name != ".." &&
+    const std::shared_lock lock(open_folders_->mutex);
+    const OpenFolders::Folder* folder = open_folders_->Find(path.substr(0, cut + 1));
+    if (folder != nullptr && !name.empty() && name != "." && name != ".." &&
         name.find('\0') == std::string::npos) {
-      if (const int fd = OpenRegularFile(folder, name.c_str()); fd >= 0) {
+      const bool seen_regular = folder->recent_files.contains(name);
+      if (const int fd = OpenRegularFile(folder->fd, name.c_str(), seen_regular); fd >= 0) {
         *file = std::make_unique<HostFileHandle>(fd);
         return Status::Ok();
       }
@@ -603,9 +646,13 @@ std::unique_ptr<DirSearch> HostDosFileSystem::FindFiles(std::string_view pattern
   // The search may outlive this file system; it leaves the list it shares.
   std::shared_ptr<OpenFolders> open_folders = open_folders_;
   const int fd = dirfd(opened);
-  open_folders->folders.push_back({std::string(folder), fd});
-  return std::make_unique<HostDirSearch>(opened, names, mask,
-                                         [open_folders, fd] { open_folders->Leave(fd); });
+  {
+    const std::unique_lock lock(open_folders->mutex);
+    open_folders->folders.push_back({std::string(folder), fd, {}, {}});
+  }
+  return std::make_unique<HostDirSearch>(
+      opened, names, mask, [open_folders, fd] { open_folders->Leave(fd); },
+      [open_folders, fd](const std::string& name) { open_folders->NoteRegularFile(fd, name); });
 }
 
 std::optional<std::string> HostDosFileSystem::HostPath(std::string_view path) {

@@ -1,0 +1,178 @@
+#include "cache/listing_readers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "cache/document_probes.h"
+
+namespace ovelin {
+
+// The file system as the readers see it: every read fails once the readers
+// are told to end, so that a reader in the middle of a long file lets go at
+// its next block instead of holding up the end of a stopped listing.
+class ListingReaders::CancellableFs : public DosFileSystem {
+ public:
+  CancellableFs(DosFileSystem& fs, const std::atomic<bool>& cancelled)
+      : fs_(fs), cancelled_(cancelled) {}
+
+  Status OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) override {
+    if (cancelled_.load(std::memory_order_relaxed)) return Cancelled();
+    std::unique_ptr<FileHandle> opened;
+    Status status = fs_.OpenRead(path, &opened);
+    if (status.ok()) *file = std::make_unique<Handle>(std::move(opened), cancelled_);
+    return status;
+  }
+
+  // The probes only open and read; the rest is passed on as it is.
+  bool FileExists(std::string_view path) override { return fs_.FileExists(path); }
+  Status FileSize(std::string_view path, std::int64_t* size) override {
+    return fs_.FileSize(path, size);
+  }
+  Status CreateTruncate(std::string_view path, std::unique_ptr<FileHandle>* file) override {
+    return fs_.CreateTruncate(path, file);
+  }
+  Status CreateNew(std::string_view path, std::unique_ptr<FileHandle>* file) override {
+    return fs_.CreateNew(path, file);
+  }
+  Status Remove(std::string_view path) override { return fs_.Remove(path); }
+  Status Rename(std::string_view from, std::string_view to) override {
+    return fs_.Rename(from, to);
+  }
+  std::unique_ptr<DirSearch> FindFiles(std::string_view pattern, std::uint8_t mask) override {
+    return fs_.FindFiles(pattern, mask);
+  }
+  std::optional<std::string> HostPath(std::string_view path) override { return fs_.HostPath(path); }
+
+ private:
+  static Status Cancelled() { return Status::Error(Status::Code::kIoError, "Listing stopped"); }
+
+  class Handle : public FileHandle {
+   public:
+    Handle(std::unique_ptr<FileHandle> file, const std::atomic<bool>& cancelled)
+        : file_(std::move(file)), cancelled_(cancelled) {}
+    Status Read(void* buffer, std::size_t count, std::size_t* read) override {
+      *read = 0;
+      if (cancelled_.load(std::memory_order_relaxed)) return Cancelled();
+      return file_->Read(buffer, count, read);
+    }
+    Status Write(const void* buffer, std::size_t count, std::size_t* written) override {
+      return file_->Write(buffer, count, written);
+    }
+    Status Seek(std::int64_t offset) override { return file_->Seek(offset); }
+    Status Size(std::int64_t* size) override { return file_->Size(size); }
+    Status Close() override { return file_->Close(); }
+
+   private:
+    std::unique_ptr<FileHandle> file_;
+    const std::atomic<bool>& cancelled_;
+  };
+
+  DosFileSystem& fs_;
+  const std::atomic<bool>& cancelled_;
+};
+
+ListingReaders::ListingReaders(DosFileSystem& fs, int threads)
+    : fs_(std::make_unique<CancellableFs>(fs, cancelled_)) {
+  threads_.reserve(static_cast<std::size_t>(std::max(threads, 1)));
+  for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { Run(); });
+}
+
+ListingReaders::~ListingReaders() {
+  {
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+    cancelled_.store(true, std::memory_order_relaxed);
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+int ListingReaders::DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
+void ListingReaders::Submit(std::string path, const ShortString& text, bool case_sensitive) {
+  auto job = std::make_shared<Job>();
+  job->path = std::move(path);
+  job->text = text;
+  job->case_sensitive = case_sensitive;
+  {
+    const std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+  }
+  work_.notify_one();
+}
+
+ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
+                                                 const std::function<bool()>& keep_waiting,
+                                                 int wait_slice_ms) {
+  std::unique_lock lock(mutex_);
+  Job& job = *jobs_.front();
+  if (job.state == State::kQueued) {
+    // Probing it here costs no more than waiting for a reader to wake.
+    job.state = State::kWithdrawn;
+    lock.unlock();
+    DropOldest();
+    return Taken::kYours;
+  }
+  while (job.state != State::kDone) {
+    if (done_.wait_for(lock, std::chrono::milliseconds(wait_slice_ms),
+                       [&job] { return job.state == State::kDone; })) {
+      break;
+    }
+    lock.unlock();
+    const bool wait_on = keep_waiting();
+    lock.lock();
+    if (!wait_on && job.state != State::kDone) {
+      lock.unlock();
+      DropOldest();
+      return Taken::kAbandoned;
+    }
+  }
+  *outcome = std::move(job.outcome);
+  lock.unlock();
+  DropOldest();
+  return Taken::kDone;
+}
+
+void ListingReaders::DropOldest() {
+  const std::lock_guard lock(mutex_);
+  jobs_.pop_front();
+  if (next_ > 0) --next_;
+}
+
+void ListingReaders::Run() {
+  // Each reader has probes of its own: their buffers and LastMatchOffset are
+  // per file, and their messages are kept for the owner to show in order.
+  std::vector<std::string>* messages = nullptr;
+  DocumentProbes probes(
+      *fs_, [&messages](std::string_view text) { messages->push_back(std::string(text)); });
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    work_.wait(lock, [this] {
+      if (ending_) return true;
+      while (next_ < jobs_.size() && jobs_[next_]->state != State::kQueued) ++next_;
+      return next_ < jobs_.size();
+    });
+    if (ending_) return;
+    const std::shared_ptr<Job> job = jobs_[next_++];
+    job->state = State::kRunning;
+    lock.unlock();
+
+    ProbeOutcome outcome;
+    messages = &outcome.messages;
+    if (!job->text.empty()) {
+      outcome.matched = probes.FileContainsText(job->path, job->text, job->case_sensitive);
+    }
+    if (outcome.matched) outcome.title = probes.DocumentTitle(job->path);
+
+    lock.lock();
+    job->outcome = std::move(outcome);
+    job->state = State::kDone;
+    done_.notify_all();
+  }
+}
+
+}  // namespace ovelin

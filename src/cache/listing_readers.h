@@ -1,0 +1,102 @@
+// The reading half of a cache listing: a few threads that probe the files a
+// listing will need next (the text filter, then the title) while the listing
+// itself, on the user-interface thread, adds the lines of the files before
+// them. Results are taken back strictly in the order the files were handed
+// in, so the list, the counters and the messages come out as if every file
+// had been probed in turn on the listing's own thread.
+#ifndef OVELIN_CACHE_LISTING_READERS_H_
+#define OVELIN_CACHE_LISTING_READERS_H_
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dosfs.h"
+#include "platform/text.h"
+
+namespace ovelin {
+
+// What the probes found in one file.
+struct ProbeOutcome {
+  // False when a text was asked for and the file does not hold it; the file
+  // then has no title probed.
+  bool matched = true;
+  ShortString title;
+  // The messages the probes would have shown, in their order.
+  std::vector<std::string> messages;
+};
+
+class ListingReaders {
+ public:
+  // threads readers over fs, which must allow OpenRead and reads from these
+  // threads while the owner goes on using it.
+  ListingReaders(DosFileSystem& fs, int threads);
+  // Drops what is still queued, breaks off the reads in progress (a file in
+  // the middle of a long read stops at its next block) and waits for the
+  // readers to end.
+  ~ListingReaders();
+  ListingReaders(const ListingReaders&) = delete;
+  ListingReaders& operator=(const ListingReaders&) = delete;
+
+  // As many readers as the processor has cores, at least one and at most
+  // four: reading a warm cache is bound by the processor, a cold one by the
+  // disk, where more readers only queue.
+  static int DefaultThreads();
+
+  // Queues the probes of the file at path: FileContainsText for text (none
+  // when text is empty), then, when that holds, DocumentTitle.
+  void Submit(std::string path, const ShortString& text, bool case_sensitive);
+
+  enum class Taken {
+    kDone,      // *outcome holds the result
+    kYours,     // no reader had begun the file: the caller probes it itself
+    kAbandoned  // keep_waiting said no while a reader was still at it
+  };
+  // Takes back the oldest file submitted and not yet taken. While a reader
+  // is still at it, keep_waiting runs every wait_slice_ms; when it returns
+  // false the file is given up.
+  Taken TakeOldest(ProbeOutcome* outcome, const std::function<bool()>& keep_waiting,
+                   int wait_slice_ms);
+  // Forgets the oldest file submitted, read or not.
+  void DropOldest();
+
+  // Files submitted and not yet taken or dropped.
+  std::size_t pending() const { return jobs_.size(); }
+
+ private:
+  enum class State { kQueued, kRunning, kDone, kWithdrawn };
+  struct Job {
+    std::string path;
+    ShortString text;
+    bool case_sensitive = false;
+    State state = State::kQueued;
+    ProbeOutcome outcome;
+  };
+  class CancellableFs;
+
+  void Run();
+
+  std::unique_ptr<CancellableFs> fs_;
+  std::mutex mutex_;
+  std::condition_variable work_;  // a job was queued, or the readers end
+  std::condition_variable done_;  // a job is done
+  // Jobs in order of submission; front() is the oldest not yet taken.
+  // Shared pointers, so that a reader keeps its job while the owner drops it.
+  std::deque<std::shared_ptr<Job>> jobs_;
+  // How many of jobs_ the readers have looked at from the front.
+  std::size_t next_ = 0;
+  bool ending_ = false;
+  std::atomic<bool> cancelled_{false};
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace ovelin
+
+#endif  // OVELIN_CACHE_LISTING_READERS_H_
