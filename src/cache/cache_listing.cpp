@@ -123,9 +123,12 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
   std::optional<ListingReaders> reading;
   if (readers > 0) reading.emplace(fs_, readers);
   std::deque<Ahead> ahead;
+  const std::size_t read_ahead = reading ? kReadAhead : 1;
   bool more = true;
   for (;;) {
-    while (more && ahead.size() < (reading ? kReadAhead : 1)) {
+    // Topped up in batches, so that a reader back for work finds several.
+    const bool top_up = ahead.size() <= read_ahead / 2;
+    while (top_up && more && ahead.size() < read_ahead) {
       if (!IsSkippedListingName(entry.name)) {
         Ahead next{entry, dir + "\\" + entry.name.str()};
         // Files that the filter as it stands now would not open are left
@@ -143,6 +146,7 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
       }
       more = search->Next(&entry);
     }
+    if (top_up && reading) reading->Wake();
     if (ahead.empty()) break;
     const bool finished = ListEntry(ahead.front(), reading ? &*reading : nullptr);
     ahead.pop_front();

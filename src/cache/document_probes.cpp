@@ -84,11 +84,10 @@ ShortString DocumentProbes::DocumentTitle(std::string_view path) {
   if (close == 0) close = title.Pos("</TITLE");
   if (close != 0) title.Truncate(close - 1);
 
-  ShortString kept;
-  for (char c : title.view()) {
-    if (static_cast<unsigned char>(c) >= 32) kept += c;
-  }
-  return kept;
+  std::array<char, ShortString::kMaxLength> kept;
+  const auto end = std::copy_if(title.data(), title.data() + title.size(), kept.data(),
+                                [](char c) { return static_cast<unsigned char>(c) >= 32; });
+  return ShortString(std::string_view(kept.data(), static_cast<std::size_t>(end - kept.data())));
 }
 
 }  // namespace ovelin

@@ -73,7 +73,8 @@ class ListingReaders::CancellableFs : public DosFileSystem {
 };
 
 ListingReaders::ListingReaders(DosFileSystem& fs, int threads)
-    : fs_(std::make_unique<CancellableFs>(fs, cancelled_)) {
+    : fs_(std::make_unique<CancellableFs>(fs, cancelled_)),
+      owner_prober_(std::make_unique<Prober>(*fs_)) {
   threads_.reserve(static_cast<std::size_t>(std::max(threads, 1)));
   for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { Run(); });
 }
@@ -98,40 +99,99 @@ void ListingReaders::Submit(std::string path, const ShortString& text, bool case
   job->path = std::move(path);
   job->text = text;
   job->case_sensitive = case_sensitive;
+  const std::lock_guard lock(mutex_);
+  jobs_.push_back(std::move(job));
+}
+
+void ListingReaders::Wake() {
+  bool idle = false;
   {
     const std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
+    idle = idle_ > 0;
   }
-  work_.notify_one();
+  // Waking a reader costs system calls; a busy one comes back by itself.
+  if (idle) work_.notify_all();
+}
+
+// Probes of their own for each thread that reads: their buffers and
+// LastMatchOffset are per file, and their messages are kept for the owner to
+// show in order.
+class ListingReaders::Prober {
+ public:
+  explicit Prober(DosFileSystem& fs)
+      : probes_(fs, [this](std::string_view text) { messages_->push_back(std::string(text)); }) {}
+
+  ProbeOutcome Probe(const Job& job) {
+    ProbeOutcome outcome;
+    messages_ = &outcome.messages;
+    if (!job.text.empty()) {
+      outcome.matched = probes_.FileContainsText(job.path, job.text, job.case_sensitive);
+    }
+    if (outcome.matched) outcome.title = probes_.DocumentTitle(job.path);
+    return outcome;
+  }
+
+ private:
+  std::vector<std::string>* messages_ = nullptr;
+  DocumentProbes probes_;
+};
+
+std::shared_ptr<ListingReaders::Job> ListingReaders::ClaimNext() {
+  while (next_ < jobs_.size() && jobs_[next_]->state != State::kQueued) ++next_;
+  if (next_ == jobs_.size()) return nullptr;
+  std::shared_ptr<Job> job = jobs_[next_++];
+  job->state = State::kRunning;
+  return job;
+}
+
+void ListingReaders::RunClaimed(Prober& prober, const std::shared_ptr<Job>& job,
+                                std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  ProbeOutcome outcome = prober.Probe(*job);
+  lock.lock();
+  job->outcome = std::move(outcome);
+  job->state = State::kDone;
+  if (waiting_ && !jobs_.empty() && job == jobs_.front()) done_.notify_one();
 }
 
 ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
                                                  const std::function<bool()>& keep_waiting,
                                                  int wait_slice_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto slice = std::chrono::milliseconds(wait_slice_ms);
   std::unique_lock lock(mutex_);
-  Job& job = *jobs_.front();
-  if (job.state == State::kQueued) {
+  const std::shared_ptr<Job> job = jobs_.front();
+  if (job->state == State::kQueued) {
     // Probing it here costs no more than waiting for a reader to wake.
-    job.state = State::kWithdrawn;
+    job->state = State::kWithdrawn;
     lock.unlock();
     DropOldest();
     return Taken::kYours;
   }
-  while (job.state != State::kDone) {
-    if (done_.wait_for(lock, std::chrono::milliseconds(wait_slice_ms),
-                       [&job] { return job.state == State::kDone; })) {
-      break;
+  Clock::time_point asked = Clock::now();
+  while (job->state != State::kDone) {
+    // A later file that no reader has begun is read here meanwhile: sleeping
+    // until the oldest is done, and being woken, would cost two system calls
+    // for every file.
+    if (std::shared_ptr<Job> other = ClaimNext()) {
+      RunClaimed(*owner_prober_, other, lock);
+    } else {
+      waiting_ = true;
+      done_.wait_until(lock, asked + slice, [&job] { return job->state == State::kDone; });
+      waiting_ = false;
     }
+    if (job->state == State::kDone || Clock::now() < asked + slice) continue;
     lock.unlock();
     const bool wait_on = keep_waiting();
     lock.lock();
-    if (!wait_on && job.state != State::kDone) {
+    asked = Clock::now();
+    if (!wait_on && job->state != State::kDone) {
       lock.unlock();
       DropOldest();
       return Taken::kAbandoned;
     }
   }
-  *outcome = std::move(job.outcome);
+  *outcome = std::move(job->outcome);
   lock.unlock();
   DropOldest();
   return Taken::kDone;
@@ -144,34 +204,22 @@ void ListingReaders::DropOldest() {
 }
 
 void ListingReaders::Run() {
-  // Each reader has probes of its own: their buffers and LastMatchOffset are
-  // per file, and their messages are kept for the owner to show in order.
-  std::vector<std::string>* messages = nullptr;
-  DocumentProbes probes(
-      *fs_, [&messages](std::string_view text) { messages->push_back(std::string(text)); });
+  Prober prober(*fs_);
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [this] {
-      if (ending_) return true;
-      while (next_ < jobs_.size() && jobs_[next_]->state != State::kQueued) ++next_;
-      return next_ < jobs_.size();
-    });
-    if (ending_) return;
-    const std::shared_ptr<Job> job = jobs_[next_++];
-    job->state = State::kRunning;
-    lock.unlock();
-
-    ProbeOutcome outcome;
-    messages = &outcome.messages;
-    if (!job->text.empty()) {
-      outcome.matched = probes.FileContainsText(job->path, job->text, job->case_sensitive);
+    std::shared_ptr<Job> job = ending_ ? nullptr : ClaimNext();
+    if (job == nullptr) {
+      if (ending_) return;
+      ++idle_;
+      work_.wait(lock, [this] {
+        return ending_ ||
+               std::any_of(jobs_.begin() + static_cast<std::ptrdiff_t>(next_), jobs_.end(),
+                           [](const auto& queued) { return queued->state == State::kQueued; });
+      });
+      --idle_;
+      continue;
     }
-    if (outcome.matched) outcome.title = probes.DocumentTitle(job->path);
-
-    lock.lock();
-    job->outcome = std::move(outcome);
-    job->state = State::kDone;
-    done_.notify_all();
+    RunClaimed(prober, job, lock);
   }
 }
 

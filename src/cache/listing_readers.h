@@ -52,7 +52,10 @@ class ListingReaders {
 
   // Queues the probes of the file at path: FileContainsText for text (none
   // when text is empty), then, when that holds, DocumentTitle.
+  // Readers waiting for work see it after Wake(), which the owner calls once
+  // it has submitted a batch.
   void Submit(std::string path, const ShortString& text, bool case_sensitive);
+  void Wake();
 
   enum class Taken {
     kDone,      // *outcome holds the result
@@ -60,8 +63,9 @@ class ListingReaders {
     kAbandoned  // keep_waiting said no while a reader was still at it
   };
   // Takes back the oldest file submitted and not yet taken. While a reader
-  // is still at it, keep_waiting runs every wait_slice_ms; when it returns
-  // false the file is given up.
+  // is still at it, the caller reads later files that no reader has begun,
+  // and keep_waiting runs every wait_slice_ms or so; when it returns false
+  // the file is given up.
   Taken TakeOldest(ProbeOutcome* outcome, const std::function<bool()>& keep_waiting,
                    int wait_slice_ms);
   // Forgets the oldest file submitted, read or not.
@@ -80,10 +84,20 @@ class ListingReaders {
     ProbeOutcome outcome;
   };
   class CancellableFs;
+  class Prober;
 
+  // A reader's loop.
   void Run();
+  // The oldest job no one has begun, now running; nullptr when none. Under
+  // mutex_.
+  std::shared_ptr<Job> ClaimNext();
+  // Probes a claimed job outside the lock and records its outcome.
+  void RunClaimed(Prober& prober, const std::shared_ptr<Job>& job,
+                  std::unique_lock<std::mutex>& lock);
 
   std::unique_ptr<CancellableFs> fs_;
+  // The owner's own probes, for the files it reads while it waits.
+  std::unique_ptr<Prober> owner_prober_;
   std::mutex mutex_;
   std::condition_variable work_;  // a job was queued, or the readers end
   std::condition_variable done_;  // a job is done
@@ -93,6 +107,9 @@ class ListingReaders {
   // How many of jobs_ the readers have looked at from the front.
   std::size_t next_ = 0;
   bool ending_ = false;
+  // Readers waiting for work, and whether the owner waits for the oldest job.
+  int idle_ = 0;
+  bool waiting_ = false;
   std::atomic<bool> cancelled_{false};
   std::vector<std::thread> threads_;
 };
