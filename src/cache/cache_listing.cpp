@@ -128,13 +128,13 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
   for (;;) {
     // Topped up in batches, so that a reader back for work finds several.
     const bool top_up = ahead.size() <= read_ahead / 2;
+    // Files that the filter as it stands now would not open are left alone;
+    // each entry's own turn reads the filter again.
+    const ListingFilter filter = top_up && reading ? view_.Filter() : ListingFilter();
     while (top_up && more && ahead.size() < read_ahead) {
       if (!IsSkippedListingName(entry.name)) {
         Ahead next{entry, dir + "\\" + entry.name.str()};
-        // Files that the filter as it stands now would not open are left
-        // alone; the entry's own turn reads the filter again.
         if (reading && !HasUnlistedExtension(next.path)) {
-          const ListingFilter filter = view_.Filter();
           if (WithinDateBounds(ListingDate(entry.time), filter.since, filter.before)) {
             reading->Submit(next.path, filter.text, filter.case_sensitive);
             next.submitted = true;

@@ -164,11 +164,11 @@ ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
   if (job->state == State::kQueued) {
     // Probing it here costs no more than waiting for a reader to wake.
     job->state = State::kWithdrawn;
-    lock.unlock();
-    DropOldest();
+    PopOldest();
     return Taken::kYours;
   }
-  Clock::time_point asked = Clock::now();
+  Clock::time_point asked;
+  if (job->state != State::kDone) asked = Clock::now();
   while (job->state != State::kDone) {
     // A later file that no reader has begun is read here meanwhile: sleeping
     // until the oldest is done, and being woken, would cost two system calls
@@ -186,19 +186,21 @@ ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
     lock.lock();
     asked = Clock::now();
     if (!wait_on && job->state != State::kDone) {
-      lock.unlock();
-      DropOldest();
+      PopOldest();
       return Taken::kAbandoned;
     }
   }
   *outcome = std::move(job->outcome);
-  lock.unlock();
-  DropOldest();
+  PopOldest();
   return Taken::kDone;
 }
 
 void ListingReaders::DropOldest() {
   const std::lock_guard lock(mutex_);
+  PopOldest();
+}
+
+void ListingReaders::PopOldest() {
   jobs_.pop_front();
   if (next_ > 0) --next_;
 }

@@ -91,6 +91,8 @@ class ListingReaders {
   // The oldest job no one has begun, now running; nullptr when none. Under
   // mutex_.
   std::shared_ptr<Job> ClaimNext();
+  // Forgets the oldest job. Under mutex_.
+  void PopOldest();
   // Probes a claimed job outside the lock and records its outcome.
   void RunClaimed(Prober& prober, const std::shared_ptr<Job>& job,
                   std::unique_lock<std::mutex>& lock);
