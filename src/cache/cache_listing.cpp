@@ -119,9 +119,13 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
       fs_.FindFiles(dir + "\\*.*", kAttrReadOnly | kAttrHidden);
   DirEntry entry;
   if (!search->Next(&entry)) return false;
-  // Declared after the search: the readers end before its folder closes.
+  // Declared after the search: the threads end before its folder closes.
+  std::optional<EntryPrefetch> entries;
   std::optional<ListingReaders> reading;
-  if (readers > 0) reading.emplace(fs_, readers);
+  if (readers > 0) {
+    entries.emplace(*search);
+    reading.emplace(fs_, readers);
+  }
   std::deque<Ahead> ahead;
   const std::size_t read_ahead = reading ? kReadAhead : 1;
   bool more = true;
@@ -144,7 +148,7 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
         }
         ahead.push_back(std::move(next));
       }
-      more = search->Next(&entry);
+      more = entries ? entries->Next(&entry) : search->Next(&entry);
     }
     if (top_up && reading) reading->Wake();
     if (ahead.empty()) break;

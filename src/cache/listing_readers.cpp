@@ -225,4 +225,55 @@ void ListingReaders::Run() {
   }
 }
 
+EntryPrefetch::EntryPrefetch(DirSearch& search) : search_(search), thread_([this] { Run(); }) {}
+
+EntryPrefetch::~EntryPrefetch() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+bool EntryPrefetch::Next(DirEntry* entry) {
+  if (taken_ == taking_.size()) {
+    std::unique_lock lock(mutex_);
+    consumer_waits_.store(true);
+    changed_.wait(lock, [this] { return !batches_.empty() || ended_; });
+    consumer_waits_.store(false);
+    if (batches_.empty()) return false;
+    taking_ = std::move(batches_.front());
+    batches_.pop_front();
+    taken_ = 0;
+    if (producer_waits_) changed_.notify_all();
+  }
+  *entry = std::move(taking_[taken_++]);
+  return true;
+}
+
+void EntryPrefetch::Run() {
+  for (;;) {
+    std::vector<DirEntry> batch;
+    batch.reserve(kBatch);
+    DirEntry entry;
+    bool more = true;
+    // A listing that waits gets each entry as it comes: a slow disk must not
+    // hold its first lines back for a whole batch.
+    while (batch.size() < kBatch && (batch.empty() || !consumer_waits_.load()) &&
+           (more = search_.Next(&entry))) {
+      batch.push_back(entry);
+    }
+    std::unique_lock lock(mutex_);
+    if (!batch.empty()) batches_.push_back(std::move(batch));
+    ended_ = !more;
+    if (consumer_waits_.load()) changed_.notify_all();
+    if (ended_) return;
+    producer_waits_ = true;
+    changed_.wait(lock, [this] { return stopping_ || batches_.size() < kBatchesAhead; });
+    producer_waits_ = false;
+    if (stopping_) return;
+  }
+}
+
 }  // namespace ovelin

@@ -116,6 +116,41 @@ class ListingReaders {
   std::vector<std::thread> threads_;
 };
 
+// The entries of a directory search, taken on a thread of their own a few
+// batches ahead of the listing: for a folder of 100,000 files the look at
+// each entry's kind, size and date costs the listing's thread as much as
+// adding its line.
+class EntryPrefetch {
+ public:
+  // search must outlive this object and is used by its thread only.
+  explicit EntryPrefetch(DirSearch& search);
+  // Stops taking entries and waits for the thread.
+  ~EntryPrefetch();
+  EntryPrefetch(const EntryPrefetch&) = delete;
+  EntryPrefetch& operator=(const EntryPrefetch&) = delete;
+
+  // The next entry, in the search's order; false after the last.
+  bool Next(DirEntry* entry);
+
+ private:
+  static constexpr std::size_t kBatch = 64;
+  static constexpr std::size_t kBatchesAhead = 4;
+
+  void Run();
+
+  DirSearch& search_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::vector<DirEntry>> batches_;  // filled, not yet taken
+  bool ended_ = false;
+  bool stopping_ = false;
+  std::atomic<bool> consumer_waits_{false};
+  bool producer_waits_ = false;
+  std::vector<DirEntry> taking_;  // the batch being handed out
+  std::size_t taken_ = 0;
+  std::thread thread_;
+};
+
 }  // namespace ovelin
 
 #endif  // OVELIN_CACHE_LISTING_READERS_H_
