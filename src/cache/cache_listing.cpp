@@ -100,7 +100,7 @@ namespace {
 // Entries taken from the directory ahead of the one being listed: enough to
 // keep every reader busy while the listing adds lines, few enough that a
 // filter changed in the middle of a listing costs little reading.
-constexpr std::size_t kReadAhead = 64;
+constexpr std::size_t kReadAhead = 128;
 // While a reader is at a slow file, the window's messages run this often.
 constexpr int kWaitSliceMs = 50;
 
@@ -150,7 +150,7 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
       }
       more = entries ? entries->Next(&entry) : search->Next(&entry);
     }
-    if (top_up && reading) reading->Wake();
+    if (top_up && reading) reading->Flush();
     if (ahead.empty()) break;
     const bool finished = ListEntry(ahead.front(), reading ? &*reading : nullptr);
     ahead.pop_front();

@@ -99,18 +99,23 @@ void ListingReaders::Submit(std::string path, const ShortString& text, bool case
   job->path = std::move(path);
   job->text = text;
   job->case_sensitive = case_sensitive;
-  const std::lock_guard lock(mutex_);
-  jobs_.push_back(std::move(job));
+  submitted_.push_back(std::move(job));
 }
 
-void ListingReaders::Wake() {
+void ListingReaders::Flush() {
   bool idle = false;
   {
     const std::lock_guard lock(mutex_);
-    idle = idle_ > 0;
+    idle = FlushLocked();
   }
   // Waking a reader costs system calls; a busy one comes back by itself.
   if (idle) work_.notify_all();
+}
+
+bool ListingReaders::FlushLocked() {
+  for (std::shared_ptr<Job>& job : submitted_) jobs_.push_back(std::move(job));
+  submitted_.clear();
+  return idle_ > 0;
 }
 
 // Probes of their own for each thread that reads: their buffers and
@@ -160,6 +165,7 @@ ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
   using Clock = std::chrono::steady_clock;
   const auto slice = std::chrono::milliseconds(wait_slice_ms);
   std::unique_lock lock(mutex_);
+  if (jobs_.empty() && FlushLocked()) work_.notify_all();
   const std::shared_ptr<Job> job = jobs_.front();
   if (job->state == State::kQueued) {
     // Probing it here costs no more than waiting for a reader to wake.
@@ -197,6 +203,7 @@ ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
 
 void ListingReaders::DropOldest() {
   const std::lock_guard lock(mutex_);
+  if (jobs_.empty()) FlushLocked();
   PopOldest();
 }
 
@@ -258,11 +265,16 @@ void EntryPrefetch::Run() {
     batch.reserve(kBatch);
     DirEntry entry;
     bool more = true;
-    // A listing that waits gets each entry as it comes: a slow disk must not
-    // hold its first lines back for a whole batch.
-    while (batch.size() < kBatch && (batch.empty() || !consumer_waits_.load()) &&
-           (more = search_.Next(&entry))) {
+    // A listing that has waited long for a batch gets the entries found so
+    // far: a slow disk must not hold its lines back for a whole batch. On a
+    // fast one the handing over of each entry would cost more than the entry.
+    const auto started = std::chrono::steady_clock::now();
+    while (batch.size() < kBatch && (more = search_.Next(&entry))) {
       batch.push_back(entry);
+      if (consumer_waits_.load(std::memory_order_relaxed) &&
+          std::chrono::steady_clock::now() - started > kLongWait) {
+        break;
+      }
     }
     std::unique_lock lock(mutex_);
     if (!batch.empty()) batches_.push_back(std::move(batch));

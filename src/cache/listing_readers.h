@@ -8,6 +8,7 @@
 #define OVELIN_CACHE_LISTING_READERS_H_
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -52,10 +53,10 @@ class ListingReaders {
 
   // Queues the probes of the file at path: FileContainsText for text (none
   // when text is empty), then, when that holds, DocumentTitle.
-  // Readers waiting for work see it after Wake(), which the owner calls once
-  // it has submitted a batch.
+  // The readers see the files submitted at the next Flush(), which the owner
+  // calls once it has submitted a batch.
   void Submit(std::string path, const ShortString& text, bool case_sensitive);
-  void Wake();
+  void Flush();
 
   enum class Taken {
     kDone,      // *outcome holds the result
@@ -70,9 +71,6 @@ class ListingReaders {
                    int wait_slice_ms);
   // Forgets the oldest file submitted, read or not.
   void DropOldest();
-
-  // Files submitted and not yet taken or dropped.
-  std::size_t pending() const { return jobs_.size(); }
 
  private:
   enum class State { kQueued, kRunning, kDone, kWithdrawn };
@@ -93,6 +91,8 @@ class ListingReaders {
   std::shared_ptr<Job> ClaimNext();
   // Forgets the oldest job. Under mutex_.
   void PopOldest();
+  // Hands the submitted jobs on. Under mutex_; true when a reader waits.
+  bool FlushLocked();
   // Probes a claimed job outside the lock and records its outcome.
   void RunClaimed(Prober& prober, const std::shared_ptr<Job>& job,
                   std::unique_lock<std::mutex>& lock);
@@ -103,6 +103,8 @@ class ListingReaders {
   std::mutex mutex_;
   std::condition_variable work_;  // a job was queued, or the readers end
   std::condition_variable done_;  // a job is done
+  // Submitted by the owner, not yet handed on; the owner's alone.
+  std::vector<std::shared_ptr<Job>> submitted_;
   // Jobs in order of submission; front() is the oldest not yet taken.
   // Shared pointers, so that a reader keeps its job while the owner drops it.
   std::deque<std::shared_ptr<Job>> jobs_;
@@ -133,8 +135,11 @@ class EntryPrefetch {
   bool Next(DirEntry* entry);
 
  private:
-  static constexpr std::size_t kBatch = 64;
-  static constexpr std::size_t kBatchesAhead = 4;
+  // Few entries ahead: the search closes its folder after its last entry,
+  // and the files still to be read then are opened by their whole path.
+  static constexpr std::size_t kBatch = 32;
+  static constexpr std::size_t kBatchesAhead = 2;
+  static constexpr std::chrono::milliseconds kLongWait{5};
 
   void Run();
 

@@ -235,12 +235,33 @@ class HostFileHandle : public FileHandle {
 struct HostDosFileSystem::OpenFolders {
   // The search's latest regular files that are no links, by name: a listing
   // opens the files just found, and these need no second look at their kind.
-  static constexpr std::size_t kRecentFiles = 512;
+  // Kept apart from the list of folders, so that the search notes its files
+  // without holding up the opens.
+  class RecentFiles {
+   public:
+    void Note(const std::string& name) {
+      const std::lock_guard lock(mutex_);
+      if (order_.size() == kRecentFiles) {
+        names_.erase(order_.front());
+        order_.pop_front();
+      }
+      if (names_.insert(name).second) order_.push_back(name);
+    }
+    bool Contains(const std::string& name) {
+      const std::lock_guard lock(mutex_);
+      return names_.contains(name);
+    }
+
+   private:
+    static constexpr std::size_t kRecentFiles = 512;
+    std::mutex mutex_;
+    std::unordered_set<std::string> names_;
+    std::deque<std::string> order_;
+  };
   struct Folder {
     std::string text;
     int fd;
-    std::unordered_set<std::string> recent_files;
-    std::deque<std::string> recent_order;
+    std::shared_ptr<RecentFiles> recent_files;
   };
   std::shared_mutex mutex;
   std::vector<Folder> folders;
@@ -249,17 +270,6 @@ struct HostDosFileSystem::OpenFolders {
   void Leave(int fd) {
     const std::unique_lock lock(mutex);
     std::erase_if(folders, [fd](const Folder& folder) { return folder.fd == fd; });
-  }
-  void NoteRegularFile(int fd, const std::string& name) {
-    const std::unique_lock lock(mutex);
-    for (Folder& folder : folders) {
-      if (folder.fd != fd) continue;
-      if (folder.recent_order.size() == kRecentFiles) {
-        folder.recent_files.erase(folder.recent_order.front());
-        folder.recent_order.pop_front();
-      }
-      if (folder.recent_files.insert(name).second) folder.recent_order.push_back(name);
-    }
   }
   // The open folder named exactly text; nullptr when none. Under mutex.
   const Folder* Find(std::string_view text) const {
@@ -568,7 +578,7 @@ Status HostDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHa
     const OpenFolders::Folder* folder = open_folders_->Find(path.substr(0, cut + 1));
     if (folder != nullptr && !name.empty() && name != "." && name != ".." &&
         name.find('\0') == std::string::npos) {
-      const bool seen_regular = folder->recent_files.contains(name);
+      const bool seen_regular = folder->recent_files->Contains(name);
       if (const int fd = OpenRegularFile(folder->fd, name.c_str(), seen_regular); fd >= 0) {
         *file = std::make_unique<HostFileHandle>(fd);
         return Status::Ok();
@@ -646,13 +656,14 @@ std::unique_ptr<DirSearch> HostDosFileSystem::FindFiles(std::string_view pattern
   // The search may outlive this file system; it leaves the list it shares.
   std::shared_ptr<OpenFolders> open_folders = open_folders_;
   const int fd = dirfd(opened);
+  auto recent_files = std::make_shared<OpenFolders::RecentFiles>();
   {
     const std::unique_lock lock(open_folders->mutex);
-    open_folders->folders.push_back({std::string(folder), fd, {}, {}});
+    open_folders->folders.push_back({std::string(folder), fd, recent_files});
   }
   return std::make_unique<HostDirSearch>(
       opened, names, mask, [open_folders, fd] { open_folders->Leave(fd); },
-      [open_folders, fd](const std::string& name) { open_folders->NoteRegularFile(fd, name); });
+      [recent_files](const std::string& name) { recent_files->Note(name); });
 }
 
 std::optional<std::string> HostDosFileSystem::HostPath(std::string_view path) {
