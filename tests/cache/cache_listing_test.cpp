@@ -1,6 +1,8 @@
 #include "cache/cache_listing.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -9,6 +11,8 @@
 
 #include "cache/found_window.h"
 #include "cache/search_dialog.h"
+#include "platform/host_dosfs.h"
+#include "platform/temp_root.h"
 #include "rebuild/image_links_window.h"
 #include "support/app_fixture.h"
 #include "support/memory_fs.h"
@@ -507,6 +511,46 @@ TEST(CacheListingTest, StopFromAnotherThreadLeavesLinesAndCountersOfTheEntriesLi
     // Every file the readers had open is closed, stopped or not.
     EXPECT_EQ(fs.open_handles, 0) << c.label;
     EXPECT_TRUE(messages.empty()) << c.label;
+  }
+}
+
+TEST(CacheListingTest, ReadersOverTheHostListAsTheListingAloneDoes) {
+  // A folder as caches copied from old disks hold it: many documents, a link
+  // to one of them, and entries that are no files (a FIFO, a folder).
+  testing::TempRoot root;
+  for (int i = 0; i < 300; ++i) {
+    root.Put("drive_c/CACHE/M0" + std::to_string(1000 + i) + ".HTM",
+             "<title>Page " + std::to_string(i) + "</title>" + std::string(i * 37, '.') +
+                 (i % 3 == 0 ? "needle" : ""));
+  }
+  root.MakeDir("drive_c/CACHE/SUB.HTM");
+  ASSERT_EQ(mkfifo((root / "drive_c/CACHE/PIPE.HTM").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("M01000.HTM", (root / "drive_c/CACHE/LINK.HTM").c_str()), 0);
+  HostDosFileSystem fs(root.path());
+  struct Result {
+    std::vector<std::string> lines;
+    std::string totals;
+    std::int32_t files = 0;
+  };
+  for (const char* text : {"", "needle"}) {
+    Result results[2];
+    for (const int readers : {0, 2}) {
+      std::vector<std::string> messages;
+      DocumentProbes probes(fs, [&](std::string_view message) { messages.emplace_back(message); });
+      // Never held, never stopped: it only records.
+      StoppedFromAfarView filtered({"0000.00.00 00:00", "9999.12.31 23:59", text, false}, 1 << 30);
+      CacheListing listing(fs, probes, filtered);
+      ASSERT_TRUE(listing.ListDirectory("c:\\cache", readers));
+      results[readers == 0 ? 0 : 1] = {filtered.lines, filtered.totals, listing.files()};
+      EXPECT_TRUE(messages.empty()) << text << readers;
+    }
+    // The link is its target's document; the FIFO and the folder are no
+    // documents and are not counted.
+    EXPECT_EQ(results[0].files, 301) << text;
+    EXPECT_EQ(results[1].lines, results[0].lines) << text;
+    EXPECT_EQ(results[1].totals, results[0].totals) << text;
+    EXPECT_EQ(results[1].files, results[0].files) << text;
+    EXPECT_EQ(results[0].lines.size(), *text == '\0' ? 301u : 101u) << text;
   }
 }
 
