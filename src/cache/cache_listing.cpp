@@ -137,7 +137,9 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
     const ListingFilter filter = top_up && reading ? view_.Filter() : ListingFilter();
     while (top_up && more && ahead.size() < read_ahead) {
       if (!IsSkippedListingName(entry.name)) {
-        Ahead next{entry, dir + "\\" + entry.name.str()};
+        Ahead next;
+        next.entry = entry;
+        next.path = dir + "\\" + entry.name.str();
         if (reading && !HasUnlistedExtension(next.path)) {
           if (WithinDateBounds(ListingDate(entry.time), filter.since, filter.before)) {
             reading->Submit(next.path, filter.text, filter.case_sensitive);
