@@ -223,20 +223,23 @@ for name in "$text_ovelin" "$text_rg" "$text_rg1" "$text_floor" "$titles_ovelin"
   printf '%-48s %8.3f %8s %9s\n' "$name" "$(wall_of "$name")" "$cpu" "$peak"
 done
 echo
-text_wall=$(wall_of "$text_ovelin")
-titles_wall=$(wall_of "$titles_ovelin")
 titles_peak=$(echo "scale=1; $(echo "${peaks[$titles_ovelin]}" | median) / 1024" | bc -l)
 text_peak=$(echo "scale=1; $(echo "${peaks[$text_ovelin]}" | median) / 1024" | bc -l)
-printf '%-62s %6s %8s\n' "ratio (wall, medians)" "got" "target"
-printf '%-62s %6s %8s\n' "text: ovelin-cli / rg -l -F on both cores" \
-  "$(ratio "$text_wall" "$(wall_of "$text_rg")")" "<= 1.1"
-printf '%-62s %6s %8s\n' "text: ovelin-cli / rg -j1 -l -F" \
-  "$(ratio "$text_wall" "$(wall_of "$text_rg1")")" "<= 0.8"
-printf '%-62s %6s %8s\n' "text: ovelin-cli / open+read+memmem (C, one core)" \
-  "$(ratio "$text_wall" "$(wall_of "$text_floor")")" "-"
-printf '%-62s %6s %8s\n' "titles only: ovelin-cli / first 4 KiB of every file (C)" \
-  "$(ratio "$titles_wall" "$(wall_of "$titles_floor")")" "<= 1.3"
-printf '%-62s %6s %8s\n' "window (titles only, OK to settled) / ovelin-cli" \
-  "$(ratio "$(wall_of "$window_titles")" "$titles_wall")" "<= 1.3"
-printf '%-62s %6s %8s\n' "peak memory of ovelin-cli list, MB (titles only / text)" \
+cpu_of() { echo "${cpus[$1]}" | median; }
+# Processor time is the steadier measure when other work shares the machine;
+# the targets are set on wall time.
+printf '%-58s %6s %6s %8s\n' "ratio of the medians" "wall" "cpu" "target"
+row() { printf '%-58s %6s %6s %8s\n' "$1" "$(ratio "$(wall_of "$2")" "$(wall_of "$3")")" \
+  "$4" "$5"; }
+row "text: ovelin-cli / rg -l -F on both cores" "$text_ovelin" "$text_rg" \
+  "$(ratio "$(cpu_of "$text_ovelin")" "$(cpu_of "$text_rg")")" "<= 1.1"
+row "text: ovelin-cli / rg -j1 -l -F" "$text_ovelin" "$text_rg1" \
+  "$(ratio "$(cpu_of "$text_ovelin")" "$(cpu_of "$text_rg1")")" "<= 0.8"
+row "text: ovelin-cli / open+read+memmem (C, one core)" "$text_ovelin" "$text_floor" \
+  "$(ratio "$(cpu_of "$text_ovelin")" "$(cpu_of "$text_floor")")" "-"
+row "titles only: ovelin-cli / first 4 KiB of every file (C)" "$titles_ovelin" "$titles_floor" \
+  "$(ratio "$(cpu_of "$titles_ovelin")" "$(cpu_of "$titles_floor")")" "<= 1.3"
+row "window (titles only, OK to settled) / ovelin-cli" "$window_titles" "$titles_ovelin" "-" \
+  "<= 1.3"
+printf '%-58s %13s %8s\n' "peak memory of ovelin-cli list, MB (titles only / text)" \
   "$titles_peak / $text_peak" "< 40"
