@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "cache/listing_readers.h"
 
 namespace ovelin {
 
@@ -83,7 +88,32 @@ std::string SizePanelText(std::int64_t bytes) { return std::to_string(bytes / 10
 
 std::string DocumentsPanelText(int documents) { return std::to_string(documents) + " Documents"; }
 
+// An entry taken from the directory ahead of the one being listed, and what
+// its file was handed to the readers for.
+struct CacheListing::Ahead {
+  DirEntry entry;
+  std::string path;
+  bool submitted = false;
+  ShortString text;  // the text filter of the submission
+  bool case_sensitive = false;
+};
+
+namespace {
+
+// Entries taken from the directory ahead of the one being listed: enough to
+// keep every reader busy while the listing adds lines, few enough that a
+// filter changed in the middle of a listing costs little reading.
+constexpr std::size_t kReadAhead = 128;
+// While a reader is at a slow file, the window's messages run this often.
+constexpr int kWaitSliceMs = 50;
+
+}  // namespace
+
 bool CacheListing::ListDirectory(std::string_view listing_dir) {
+  return ListDirectory(listing_dir, ListingReaders::DefaultThreads());
+}
+
+bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
   files_ = 0;
   bytes_ = 0;
   // Paths are built whole: a path cut short could name another file.
@@ -92,29 +122,100 @@ bool CacheListing::ListDirectory(std::string_view listing_dir) {
       fs_.FindFiles(dir + "\\*.*", kAttrReadOnly | kAttrHidden);
   DirEntry entry;
   if (!search->Next(&entry)) return false;
-  do {
-    if (IsSkippedListingName(entry.name)) continue;
-    ++files_;
-    bytes_ += entry.size;
-    view_.ShowFileTotals(FilesPanelText(files_), SizePanelText(bytes_));
-    AddListingLine(dir + "\\" + entry.name.str(), entry);
-    view_.ShowDocumentCount(DocumentsPanelText(view_.LineCount()));
-    view_.ProcessMessages();
-  } while (!view_.Stopped() && search->Next(&entry));
+  // Declared after the search: the threads end before its folder closes.
+  std::optional<EntryPrefetch> entries;
+  std::optional<ListingReaders> reading;
+  if (readers > 0) {
+    entries.emplace(*search);
+    reading.emplace(fs_, readers);
+  }
+  std::deque<Ahead> ahead;
+  const std::size_t read_ahead = reading ? kReadAhead : 1;
+  bool more = true;
+  for (;;) {
+    // Topped up in batches, so that a reader back for work finds several.
+    const bool top_up = ahead.size() <= read_ahead / 2;
+    // Files that the filter as it stands now would not open are left alone;
+    // each entry's own turn reads the filter again.
+    const ListingFilter filter = top_up && reading ? view_.Filter() : ListingFilter();
+    while (top_up && more && ahead.size() < read_ahead) {
+      if (!IsSkippedListingName(entry.name)) {
+        Ahead next;
+        next.entry = entry;
+        next.path = dir + "\\" + entry.name.str();
+        if (reading && !HasUnlistedExtension(next.path)) {
+          if (WithinDateBounds(ListingDate(entry.time), filter.since, filter.before)) {
+            reading->Submit(next.path, filter.text, filter.case_sensitive);
+            next.submitted = true;
+            next.text = filter.text;
+            next.case_sensitive = filter.case_sensitive;
+          }
+        }
+        ahead.push_back(std::move(next));
+      }
+      more = entries ? entries->Next(&entry) : search->Next(&entry);
+    }
+    if (top_up && reading) reading->Flush();
+    if (ahead.empty()) break;
+    const bool finished = ListEntry(ahead.front(), reading ? &*reading : nullptr);
+    ahead.pop_front();
+    if (!finished || view_.Stopped()) break;
+  }
   return true;
 }
 
+bool CacheListing::ListEntry(const Ahead& ahead, ListingReaders* readers) {
+  ++files_;
+  bytes_ += ahead.entry.size;
+  view_.ShowFileTotals(FilesPanelText(files_), SizePanelText(bytes_));
+  const bool finished = AddLineFrom(ahead.path, ahead.entry, readers, &ahead);
+  view_.ShowDocumentCount(DocumentsPanelText(view_.LineCount()));
+  view_.ProcessMessages();
+  return finished;
+}
+
 void CacheListing::AddListingLine(std::string_view path, const DirEntry& entry) {
-  if (HasUnlistedExtension(path)) return;
+  AddLineFrom(path, entry, nullptr, nullptr);
+}
+
+bool CacheListing::AddLineFrom(std::string_view path, const DirEntry& entry,
+                               ListingReaders* readers, const Ahead* ahead) {
+  const bool submitted = ahead != nullptr && ahead->submitted;
+  if (HasUnlistedExtension(path)) return true;
   const ShortString date = ListingDate(entry.time);
   const ListingFilter filter = view_.Filter();
-  if (!WithinDateBounds(date, filter.since, filter.before)) return;
-  if (!filter.text.empty() && !probes_.FileContainsText(path, filter.text, filter.case_sensitive)) {
-    return;
+  if (!WithinDateBounds(date, filter.since, filter.before)) {
+    if (submitted) readers->DropOldest();
+    return true;
   }
-  const ShortString title = probes_.DocumentTitle(path);
-  view_.AddLine(FoundListLine(date, entry.name, title));
+
+  ProbeOutcome outcome;
+  auto taken = ListingReaders::Taken::kYours;
+  if (submitted && ahead->text == filter.text && ahead->case_sensitive == filter.case_sensitive) {
+    taken = readers->TakeOldest(
+        &outcome,
+        [this] {
+          view_.ProcessMessages();
+          return !view_.Stopped();
+        },
+        kWaitSliceMs);
+  } else if (submitted) {
+    // The text filter changed after the file was handed on; it counts as
+    // the user has it now.
+    readers->DropOldest();
+  }
+  if (taken == ListingReaders::Taken::kAbandoned) return false;
+  if (taken == ListingReaders::Taken::kDone) {
+    for (const std::string& message : outcome.messages) probes_.ShowMessage(message);
+  } else {
+    outcome.matched =
+        filter.text.empty() || probes_.FileContainsText(path, filter.text, filter.case_sensitive);
+    if (outcome.matched) outcome.title = probes_.DocumentTitle(path);
+  }
+  if (!outcome.matched) return true;
+  view_.AddLine(FoundListLine(date, entry.name, outcome.title));
   view_.ProcessMessages();
+  return true;
 }
 
 }  // namespace ovelin

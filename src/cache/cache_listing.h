@@ -80,10 +80,13 @@ class ListingView {
   // The panels NFiles, KB and NDocs.
   virtual void ShowFileTotals(const std::string& files, const std::string& size) = 0;
   virtual void ShowDocumentCount(const std::string& documents) = 0;
-  // Lets pending window messages run; the user's Stop lands here.
+  // Lets pending window messages run; the user's Stop lands here. Also runs
+  // while a file takes long to read, so that the window stays alive.
   virtual void ProcessMessages() = 0;
   virtual bool Stopped() = 0;
 };
+
+class ListingReaders;
 
 class CacheListing {
  public:
@@ -96,17 +99,36 @@ class CacheListing {
   // entries end or the view is stopped. False when the directory yielded no
   // entry at all (empty, missing or unreadable); the panels are then left
   // as they were.
+  //
+  // The files are read by `readers` threads (ListingReaders) a few entries
+  // ahead of the one being added; everything the view sees happens on the
+  // calling thread, in the order of the entries, as without them. With 0
+  // readers every file is read on the calling thread. A stop ends the
+  // listing after the current entry; a file that a reader is still reading
+  // a while after the stop is given up without a line.
+  bool ListDirectory(std::string_view listing_dir, int readers);
   bool ListDirectory(std::string_view listing_dir);
 
   // Adds at most one line for the file at path, whose directory entry is
-  // entry, then lets messages run when a line was added.
+  // entry, then lets messages run when a line was added. Reads the file on
+  // the calling thread.
   void AddListingLine(std::string_view path, const DirEntry& entry);
 
+  // The files counted so far and their bytes; they match the panels.
   std::int32_t files() const { return files_; }
   // Counted in 64 bits: a cache of 2 GiB or more is an ordinary size today.
   std::int64_t bytes() const { return bytes_; }
 
  private:
+  struct Ahead;
+  // AddListingLine with what the readers may have found for the file; false
+  // when a stop came while a reader was still at the file.
+  bool AddLineFrom(std::string_view path, const DirEntry& entry, ListingReaders* readers,
+                   const Ahead* ahead);
+  // Counts the entry and adds its line; false when a stop came while its file
+  // was still being read.
+  bool ListEntry(const Ahead& ahead, ListingReaders* readers);
+
   DosFileSystem& fs_;
   DocumentProbes& probes_;
   ListingView& view_;

@@ -46,6 +46,10 @@ class DocumentProbes {
   // cannot be read.
   ShortString DocumentTitle(std::string_view path);
 
+  // Shows text as the probes show their messages: for probes that ran
+  // elsewhere on this one's behalf.
+  void ShowMessage(std::string_view text) const { show_message_(text); }
+
   // 0-based file offset of the last match of FileContainsText; 0 when none.
   std::int32_t LastMatchOffset = 0;
 

@@ -1,6 +1,7 @@
 #include "cache/found_window.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,10 +38,15 @@ std::string_view Extension(std::string_view path) {
 }
 
 // The listing as the found window runs it: filters from the search dialog,
-// lines into FoundL, totals into the panels, Stop from StopBtn.
+// lines into FoundL, totals into the panels, Stop from StopBtn. The panels
+// change for every entry but are seen only when messages run: their texts
+// are put in right before a pass that lets messages run, and at the end.
 class FoundListingView : public ListingView {
  public:
   FoundListingView(TFound& found, OvelinApp& app) : found_(found), app_(app) {}
+  ~FoundListingView() override { ShowPanels(); }
+  FoundListingView(const FoundListingView&) = delete;
+  FoundListingView& operator=(const FoundListingView&) = delete;
 
   ListingFilter Filter() override {
     const TSrch& srch = *app_.Srch;
@@ -49,18 +55,32 @@ class FoundListingView : public ListingView {
   void AddLine(const ShortString& line) override { found_.FoundL.Add(line); }
   int LineCount() override { return found_.FoundL.Count(); }
   void ShowFileTotals(const std::string& files, const std::string& size) override {
-    found_.NFiles.SetCaption(files);
-    found_.KB.SetCaption(size);
+    files_ = files;
+    size_ = size;
   }
-  void ShowDocumentCount(const std::string& documents) override {
-    found_.NDocs.SetCaption(documents);
+  void ShowDocumentCount(const std::string& documents) override { documents_ = documents; }
+  void ProcessMessages() override {
+    if (!app_.ui.PassDue()) return;
+    ShowPanels();
+    app_.ui.ProcessMessages();
   }
-  void ProcessMessages() override { app_.ui.ProcessMessages(); }
   bool Stopped() override { return found_.Stopped; }
 
  private:
+  void ShowPanels() {
+    if (files_) found_.NFiles.SetCaption(*files_);
+    if (size_) found_.KB.SetCaption(*size_);
+    if (documents_) found_.NDocs.SetCaption(*documents_);
+    files_.reset();
+    size_.reset();
+    documents_.reset();
+  }
+
   TFound& found_;
   OvelinApp& app_;
+  std::optional<std::string> files_;
+  std::optional<std::string> size_;
+  std::optional<std::string> documents_;
 };
 
 }  // namespace

@@ -22,8 +22,18 @@ std::string Input(const Context& context, const std::string& argument) {
 
 // One line of output is always one line, whatever names a cache holds.
 void PrintLine(const Context& context, std::string_view text) {
-  const std::string escaped = EscapeControlCharacters(text);
-  const std::string shown = context.raw ? escaped : Cp1252ToUtf8(escaped);
+  // Plain ASCII without control characters reads the same in CP1252 and
+  // UTF-8: a listing of 100,000 lines needs no copy of each.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7f;
+  });
+  std::string shown_copy;
+  if (!plain) {
+    const std::string escaped = EscapeControlCharacters(text);
+    shown_copy = context.raw ? escaped : Cp1252ToUtf8(escaped);
+  }
+  const std::string_view shown = plain ? text : std::string_view(shown_copy);
   std::fwrite(shown.data(), 1, shown.size(), context.out);
   std::fputc('\n', context.out);
 }

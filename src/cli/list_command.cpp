@@ -54,14 +54,18 @@ bool Parse(const Context& context, std::span<const std::string> arguments, ListA
   return true;
 }
 
-// The listing's lines kept as they arrive and put in the found list's order
-// at the end: by byte codes, equal lines in their order of arrival.
+// The listing's lines kept as they arrive, end to end in one buffer, and put
+// in the found list's order at the end: by byte codes, equal lines in their
+// order of arrival.
 class PrintedListingView : public ListingView {
  public:
   explicit PrintedListingView(ListingFilter filter) : filter_(std::move(filter)) {}
 
   ListingFilter Filter() override { return filter_; }
-  void AddLine(const ShortString& line) override { lines_.push_back(line.str()); }
+  void AddLine(const ShortString& line) override {
+    lines_.push_back({text_.size(), line.size()});
+    text_ += line.view();
+  }
   int LineCount() override { return static_cast<int>(lines_.size()); }
   void ShowFileTotals(const std::string& files, const std::string& size) override {
     files_ = files;
@@ -71,17 +75,26 @@ class PrintedListingView : public ListingView {
   void ProcessMessages() override {}
   bool Stopped() override { return false; }
 
-  std::vector<std::string> SortedLines() {
-    std::stable_sort(lines_.begin(), lines_.end(), [](const std::string& a, const std::string& b) {
-      return CompareText(a, b) < 0;
-    });
-    return std::move(lines_);
+  // The lines in the found list's order; they live as long as the view.
+  std::vector<std::string_view> SortedLines() const {
+    std::vector<std::string_view> sorted;
+    sorted.reserve(lines_.size());
+    for (const Line& line : lines_)
+      sorted.push_back(std::string_view(text_).substr(line.at, line.size));
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](std::string_view a, std::string_view b) { return CompareText(a, b) < 0; });
+    return sorted;
   }
   std::vector<std::string> Panels() const { return {documents_, files_, size_}; }
 
  private:
+  struct Line {
+    std::size_t at;
+    std::size_t size;
+  };
   ListingFilter filter_;
-  std::vector<std::string> lines_;
+  std::string text_;
+  std::vector<Line> lines_;
   std::string documents_;
   std::string files_;
   std::string size_;
@@ -110,8 +123,8 @@ int ListCommand(Context& context, std::span<const std::string> arguments, const 
   const bool any_entry =
       listing.ListDirectory(ListingDirFor(parsed.dir.value_or(context.settings.CacheDir.str())));
 
-  const std::vector<std::string> lines = view.SortedLines();
-  for (const std::string& line : lines) PrintLine(context, line);
+  const std::vector<std::string_view> lines = view.SortedLines();
+  for (const std::string_view line : lines) PrintLine(context, line);
   if (any_entry) {
     // The panels as the found window shows them, without the tool's prefix.
     for (const std::string& panel : view.Panels()) {

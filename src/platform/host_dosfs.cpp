@@ -9,8 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -239,24 +243,55 @@ class HostFileHandle : public FileHandle {
 }  // namespace
 
 // The open folders of directory searches, by the DOS text of the folder as
-// the search's pattern gave it ("c:\netscape\cache\").
+// the search's pattern gave it ("c:\netscape\cache\"). A listing opens its
+// files from other threads while its search goes on: the folders are changed
+// under an exclusive lock, and a folder is used (opened from) under a shared
+// one, so that it cannot close in the middle of an open.
 struct HostDosFileSystem::OpenFolders {
+  // The search's latest regular files that are no links, by name: a listing
+  // opens the files just found, and these need no second look at their kind.
+  // Kept apart from the list of folders, so that the search notes its files
+  // without holding up the opens.
+  class RecentFiles {
+   public:
+    void Note(const std::string& name) {
+      const std::lock_guard lock(mutex_);
+      if (order_.size() == kRecentFiles) {
+        names_.erase(order_.front());
+        order_.pop_front();
+      }
+      if (names_.insert(name).second) order_.push_back(name);
+    }
+    bool Contains(const std::string& name) {
+      const std::lock_guard lock(mutex_);
+      return names_.contains(name);
+    }
+
+   private:
+    static constexpr std::size_t kRecentFiles = 512;
+    std::mutex mutex_;
+    std::unordered_set<std::string> names_;
+    std::deque<std::string> order_;
+  };
   struct Folder {
     std::string text;
     int fd;
+    std::shared_ptr<RecentFiles> recent_files;
   };
+  std::shared_mutex mutex;
   std::vector<Folder> folders;
 
   // Descriptors are unique among open folders.
   void Leave(int fd) {
+    const std::unique_lock lock(mutex);
     std::erase_if(folders, [fd](const Folder& folder) { return folder.fd == fd; });
   }
-  // The descriptor of an open folder named exactly text; -1 when none.
-  int Find(std::string_view text) const {
+  // The open folder named exactly text; nullptr when none. Under mutex.
+  const Folder* Find(std::string_view text) const {
     for (const Folder& folder : folders) {
-      if (folder.text == text) return folder.fd;
+      if (folder.text == text) return &folder;
     }
-    return -1;
+    return nullptr;
   }
 };
 
@@ -264,16 +299,19 @@ namespace {
 
 class HostDirSearch : public DirSearch {
  public:
-  // on_close runs once, when the search closes its folder. cache_real is
-  // the cache folder's real path when the searched folder (host) lies in it.
+  // on_close runs once, when the search closes its folder; on_regular_file
+  // for each regular file reported that is no link, with its name. cache_real
+  // is the cache folder's real path when the searched folder (host) lies in it.
   HostDirSearch(DIR* folder, std::string_view pattern, std::uint8_t mask,
-                std::function<void()> on_close, std::string host = {},
-                std::optional<std::string> cache_real = std::nullopt)
+                std::function<void()> on_close,
+                std::function<void(const std::string&)> on_regular_file = {},
+                std::string host = {}, std::optional<std::string> cache_real = std::nullopt)
       : folder_(folder),
         pattern_(pattern),
         match_all_(pattern == "*.*" || pattern == "*"),
         mask_(mask),
         on_close_(std::move(on_close)),
+        on_regular_file_(std::move(on_regular_file)),
         host_(std::move(host)),
         cache_real_(std::move(cache_real)) {}
   ~HostDirSearch() override { CloseFolder(); }
@@ -295,7 +333,8 @@ class HostDirSearch : public DirSearch {
       // link to a file is that file; a dangling one, one that leads out of
       // the cache, or an entry gone since readdir, is skipped.
       if (fstatat(dirfd(folder_), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (S_ISLNK(st.st_mode) && ((cache_real_ && !LeadsInto(Join(host_, name), *cache_real_)) ||
+      const bool link = S_ISLNK(st.st_mode);
+      if (link && ((cache_real_ && !LeadsInto(Join(host_, name), *cache_real_)) ||
                                   fstatat(dirfd(folder_), found->d_name, &st, 0) != 0)) {
         continue;
       }
@@ -307,6 +346,9 @@ class HostDirSearch : public DirSearch {
         continue;
       }
       if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+      if (on_regular_file_ && !link && S_ISREG(st.st_mode) && dos_name == name) {
+        on_regular_file_(dos_name);
+      }
       entry->name = dos_name;
       entry->size = static_cast<std::int64_t>(st.st_size);
       entry->attributes = attributes;
@@ -335,6 +377,7 @@ class HostDirSearch : public DirSearch {
   bool match_all_;
   std::uint8_t mask_;
   std::function<void()> on_close_;
+  std::function<void(const std::string&)> on_regular_file_;
   std::string host_;
   std::optional<std::string> cache_real_;
 };
@@ -614,8 +657,18 @@ namespace {
 
 // Opens a regular file for reading, by its name in the folder at (AT_FDCWD
 // for a full path); -1 with errno set otherwise.
-// With follow false, a link at the name fails the open (ELOOP).
-int OpenRegularFile(int at, const char* host_path, bool follow = true) {
+// With follow false, a link at the name fails the open (ELOOP). With
+// seen_regular (the folder's search has just found a regular file, no link, of
+// that name) the kind is not looked at again: whatever may have taken the name
+// since is no link (refused), and opened without blocking, a FIFO reads as
+// empty and a folder fails its first read.
+int OpenRegularFile(int at, const char* host_path, bool follow = true,
+                    bool seen_regular = false) {
+  if (seen_regular) {
+    const int fd =
+        ::openat(at, host_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd >= 0 || errno != ELOOP) return fd;
+  }
   // Non-blocking, so that a FIFO in a cache folder cannot hang the open; it
   // changes nothing for the regular files that are let through.
   const int fd =
@@ -638,11 +691,14 @@ Status HostDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHa
   // instead of a walk of every folder above it for each of 100,000 files.
   if (const std::size_t cut = path.find_last_of("\\/"); cut != std::string_view::npos) {
     const std::string name(path.substr(cut + 1));
-    const int folder = open_folders_->Find(path.substr(0, cut + 1));
-    if (folder >= 0 && !name.empty() && name != "." && name != ".." &&
+    const std::shared_lock lock(open_folders_->mutex);
+    const OpenFolders::Folder* folder = open_folders_->Find(path.substr(0, cut + 1));
+    if (folder != nullptr && !name.empty() && name != "." && name != ".." &&
         name.find('\0') == std::string::npos) {
       // A link takes the walk, which judges where it leads.
-      if (const int fd = OpenRegularFile(folder, name.c_str(), false); fd >= 0) {
+      const bool seen_regular = folder->recent_files->Contains(name);
+      if (const int fd = OpenRegularFile(folder->fd, name.c_str(), false, seen_regular);
+          fd >= 0) {
         *file = std::make_unique<HostFileHandle>(fd);
         return Status::Ok();
       }
@@ -721,11 +777,16 @@ std::unique_ptr<DirSearch> HostDosFileSystem::FindFiles(std::string_view pattern
   // The search may outlive this file system; it leaves the list it shares.
   std::shared_ptr<OpenFolders> open_folders = open_folders_;
   const int fd = dirfd(opened);
-  open_folders->folders.push_back({std::string(folder), fd});
+  auto recent_files = std::make_shared<OpenFolders::RecentFiles>();
+  {
+    const std::unique_lock lock(open_folders->mutex);
+    open_folders->folders.push_back({std::string(folder), fd, recent_files});
+  }
   std::optional<std::string> cache_real;
   if (resolved.cache) cache_real = resolved.cache->real;
   return std::make_unique<HostDirSearch>(
-      opened, names, mask, [open_folders, fd] { open_folders->Leave(fd); }, resolved.path,
+      opened, names, mask, [open_folders, fd] { open_folders->Leave(fd); },
+      [recent_files](const std::string& name) { recent_files->Note(name); }, resolved.path,
       std::move(cache_real));
 }
 

@@ -102,7 +102,14 @@ int CompareFolded(std::string_view a, std::string_view b, Fold fold) {
 }  // namespace
 
 int CompareText(std::string_view a, std::string_view b) {
-  return CompareFolded(a, b, [](char c) { return c; });
+  // memcmp orders by unsigned byte, as the text order does; the sorted found
+  // list compares this way some 1.7 million times for 100,000 lines.
+  const std::size_t n = std::min(a.size(), b.size());
+  if (n != 0) {
+    if (const int order = std::memcmp(a.data(), b.data(), n); order != 0) return order < 0 ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
 }
 
 int CompareTextIgnoreCase(std::string_view a, std::string_view b) {
@@ -210,6 +217,10 @@ char32_t DecodeUtf8(std::string_view text, std::size_t* i) {
 }  // namespace
 
 std::string Cp1252ToUtf8(std::string_view text) {
+  // Most text is ASCII, the same in both.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+    return std::string(text);
+  }
   std::string out;
   out.reserve(text.size() * 2);
   for (char c : text) AppendUtf8(out, Cp1252CodePoint(static_cast<unsigned char>(c)));

@@ -1,14 +1,21 @@
 #include "cache/cache_listing.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cache/found_window.h"
 #include "cache/search_dialog.h"
+#include "platform/host_dosfs.h"
+#include "platform/temp_root.h"
 #include "rebuild/image_links_window.h"
 #include "support/app_fixture.h"
+#include "support/memory_fs.h"
 
 namespace ovelin {
 namespace {
@@ -412,6 +419,139 @@ TEST(CacheListingTest, ByteTotalOfThreeGigabytesStaysPositive) {
   EXPECT_TRUE(listing.ListDirectory("c:\\cache"));
   EXPECT_EQ(listing.bytes(), std::int64_t{3} << 30);
   EXPECT_EQ(view.totals, "3 Files 3145728 K");
+}
+
+// A view stopped from another thread, as a window's Stop would be if it ran
+// apart from the listing. When the listing has added `hold_at` lines, it
+// waits in the next pass of messages until the other thread has stopped it,
+// so the stop lands in the middle of the directory on every run.
+class StoppedFromAfarView : public ListingView {
+ public:
+  StoppedFromAfarView(ListingFilter filter, int hold_at)
+      : filter_(std::move(filter)), hold_at_(hold_at) {}
+
+  ListingFilter Filter() override { return filter_; }
+  void AddLine(const ShortString& line) override {
+    lines.push_back(line.str());
+    added.store(static_cast<int>(lines.size()));
+  }
+  int LineCount() override { return static_cast<int>(lines.size()); }
+  void ShowFileTotals(const std::string& files, const std::string& size) override {
+    totals = files + " " + size;
+  }
+  void ShowDocumentCount(const std::string& documents) override { count = documents; }
+  void ProcessMessages() override {
+    if (static_cast<int>(lines.size()) < hold_at_) return;
+    while (!stop.load()) std::this_thread::yield();
+  }
+  bool Stopped() override { return stop.load(); }
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> added{0};
+  std::vector<std::string> lines;
+  std::string totals;
+  std::string count;
+
+ private:
+  ListingFilter filter_;
+  int hold_at_;
+};
+
+TEST(CacheListingTest, StopFromAnotherThreadLeavesLinesAndCountersOfTheEntriesListed) {
+  constexpr int kFiles = 3000;
+  constexpr int kHoldAt = 200;
+  struct Case {
+    const char* label;
+    const char* text;
+  } cases[] = {{"titles only", ""}, {"with a text", "needle"}};
+  for (const Case& c : cases) {
+    testing::MemoryDosFileSystem fs;
+    for (int i = 0; i < kFiles; ++i) {
+      // Every file has a title; every other one holds the text, beyond the
+      // first block of the larger ones, so that readers take some time.
+      std::string contents = "<title>Page " + std::to_string(i) + "</title>";
+      contents += std::string(static_cast<std::size_t>(i % 7) * 5000, '.');
+      if (i % 2 == 0) contents += " needle ";
+      fs.AddFile("C:\\CACHE\\M0" + std::to_string(100000 + i) + ".HTM", contents, kMay17);
+    }
+    std::vector<std::string> messages;
+    DocumentProbes probes(fs, [&](std::string_view text) { messages.emplace_back(text); });
+    StoppedFromAfarView view({"0000.00.00 00:00", "9999.12.31 23:59", c.text, false}, kHoldAt);
+    CacheListing listing(fs, probes, view);
+    std::thread stopper([&view] {
+      while (view.added.load() < kHoldAt) std::this_thread::yield();
+      view.stop.store(true);
+    });
+    EXPECT_TRUE(listing.ListDirectory("c:\\cache", 2)) << c.label;
+    stopper.join();
+
+    // The listing ended after the entry whose line made the hold: the lines
+    // are those of the entries counted, in their order, none of a later one.
+    const std::int32_t counted = listing.files();
+    EXPECT_LT(counted, kFiles) << c.label;
+    EXPECT_EQ(view.totals, FilesPanelText(counted) + " " + SizePanelText(listing.bytes()))
+        << c.label;
+    EXPECT_EQ(view.count, DocumentsPanelText(static_cast<int>(view.lines.size()))) << c.label;
+    EXPECT_EQ(static_cast<int>(view.lines.size()), kHoldAt) << c.label;
+    std::vector<std::string> expected;
+    std::int64_t bytes = 0;
+    const std::unique_ptr<DirSearch> search = fs.FindFiles("c:\\cache\\*.*", kAttrHidden);
+    DirEntry entry;
+    for (int i = 0; i < counted && search->Next(&entry); ++i) {
+      bytes += entry.size;
+      const std::string contents = *fs.Contents("c:\\cache\\" + entry.name.str());
+      if (*c.text != '\0' && contents.find(c.text) == std::string::npos) continue;
+      const int number = std::stoi(entry.name.str().substr(2, 6)) - 100000;
+      expected.push_back(
+          FoundListLine(ListingDate(entry.time), entry.name, "Page " + std::to_string(number))
+              .str());
+    }
+    EXPECT_EQ(view.lines, expected) << c.label;
+    EXPECT_EQ(listing.bytes(), bytes) << c.label;
+    // Every file the readers had open is closed, stopped or not.
+    EXPECT_EQ(fs.open_handles, 0) << c.label;
+    EXPECT_TRUE(messages.empty()) << c.label;
+  }
+}
+
+TEST(CacheListingTest, ReadersOverTheHostListAsTheListingAloneDoes) {
+  // A folder as caches copied from old disks hold it: many documents, a link
+  // to one of them, and entries that are no files (a FIFO, a folder).
+  testing::TempRoot root;
+  for (int i = 0; i < 300; ++i) {
+    root.Put("drive_c/CACHE/M0" + std::to_string(1000 + i) + ".HTM",
+             "<title>Page " + std::to_string(i) + "</title>" + std::string(i * 37, '.') +
+                 (i % 3 == 0 ? "needle" : ""));
+  }
+  root.MakeDir("drive_c/CACHE/SUB.HTM");
+  ASSERT_EQ(mkfifo((root / "drive_c/CACHE/PIPE.HTM").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("M01000.HTM", (root / "drive_c/CACHE/LINK.HTM").c_str()), 0);
+  HostDosFileSystem fs(root.path());
+  struct Result {
+    std::vector<std::string> lines;
+    std::string totals;
+    std::int32_t files = 0;
+  };
+  for (const char* text : {"", "needle"}) {
+    Result results[2];
+    for (const int readers : {0, 2}) {
+      std::vector<std::string> messages;
+      DocumentProbes probes(fs, [&](std::string_view message) { messages.emplace_back(message); });
+      // Never held, never stopped: it only records.
+      StoppedFromAfarView filtered({"0000.00.00 00:00", "9999.12.31 23:59", text, false}, 1 << 30);
+      CacheListing listing(fs, probes, filtered);
+      ASSERT_TRUE(listing.ListDirectory("c:\\cache", readers));
+      results[readers == 0 ? 0 : 1] = {filtered.lines, filtered.totals, listing.files()};
+      EXPECT_TRUE(messages.empty()) << text << readers;
+    }
+    // The link is its target's document; the FIFO and the folder are no
+    // documents and are not counted.
+    EXPECT_EQ(results[0].files, 301) << text;
+    EXPECT_EQ(results[1].lines, results[0].lines) << text;
+    EXPECT_EQ(results[1].totals, results[0].totals) << text;
+    EXPECT_EQ(results[1].files, results[0].files) << text;
+    EXPECT_EQ(results[0].lines.size(), *text == '\0' ? 301u : 101u) << text;
+  }
 }
 
 }  // namespace

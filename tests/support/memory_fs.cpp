@@ -34,11 +34,13 @@ class MemoryFileHandle : public FileHandle {
   MemoryFileHandle(MemoryDosFileSystem& fs, std::string key,
                    std::shared_ptr<std::string> data)
       : fs_(fs), key_(std::move(key)), data_(std::move(data)) {
+    const std::lock_guard lock(fs_.mutex_);
     ++fs_.open_handles;
   }
   ~MemoryFileHandle() override { Close(); }
 
   Status Read(void* buffer, std::size_t count, std::size_t* read) override {
+    const std::lock_guard lock(fs_.mutex_);
     *read = 0;
     if (closed_) return Status::Error(Status::Code::kIoError, "File not open");
     const auto pos = static_cast<std::size_t>(position_);
@@ -56,6 +58,7 @@ class MemoryFileHandle : public FileHandle {
   }
 
   Status Write(const void* buffer, std::size_t count, std::size_t* written) override {
+    const std::lock_guard lock(fs_.mutex_);
     *written = 0;
     if (closed_) return Status::Error(Status::Code::kIoError, "File not open");
     std::size_t n = count;
@@ -72,6 +75,7 @@ class MemoryFileHandle : public FileHandle {
   }
 
   Status Seek(std::int64_t offset) override {
+    const std::lock_guard lock(fs_.mutex_);
     if (fs_.fail_seek.count(key_) != 0 || offset < 0) {
       return Status::Error(Status::Code::kIoError, "Seek error");
     }
@@ -80,11 +84,13 @@ class MemoryFileHandle : public FileHandle {
   }
 
   Status Size(std::int64_t* size) override {
+    const std::lock_guard lock(fs_.mutex_);
     *size = static_cast<std::int64_t>(data_->size());
     return Status::Ok();
   }
 
   Status Close() override {
+    const std::lock_guard lock(fs_.mutex_);
     if (!closed_) {
       closed_ = true;
       --fs_.open_handles;
@@ -103,6 +109,7 @@ class MemoryFileHandle : public FileHandle {
 
 void MemoryDosFileSystem::AddFile(std::string_view path, std::string_view contents,
                                   DosDateTime time) {
+  const std::lock_guard lock(mutex_);
   File file;
   file.path = std::string(path);
   *file.data = std::string(contents);
@@ -111,7 +118,10 @@ void MemoryDosFileSystem::AddFile(std::string_view path, std::string_view conten
   files_[Key(path)] = std::move(file);
 }
 
-void MemoryDosFileSystem::AddDirectory(std::string_view path) { directories_.insert(Key(path)); }
+void MemoryDosFileSystem::AddDirectory(std::string_view path) {
+  const std::lock_guard lock(mutex_);
+  directories_.insert(Key(path));
+}
 
 std::optional<std::string> MemoryDosFileSystem::Contents(std::string_view path) const {
   auto it = files_.find(Key(path));
@@ -120,15 +130,18 @@ std::optional<std::string> MemoryDosFileSystem::Contents(std::string_view path) 
 }
 
 MemoryDosFileSystem::File* MemoryDosFileSystem::Find(std::string_view path) {
+  const std::lock_guard lock(mutex_);
   auto it = files_.find(Key(path));
   return it == files_.end() ? nullptr : &it->second;
 }
 
 bool MemoryDosFileSystem::FileExists(std::string_view path) {
+  const std::lock_guard lock(mutex_);
   return files_.count(Key(path)) != 0;
 }
 
 Status MemoryDosFileSystem::FileSize(std::string_view path, std::int64_t* size) {
+  const std::lock_guard lock(mutex_);
   const File* file = Find(path);
   if (file == nullptr) return Status::Error(Status::Code::kNotFound, "File not found");
   *size = static_cast<std::int64_t>(file->data->size());
@@ -136,6 +149,7 @@ Status MemoryDosFileSystem::FileSize(std::string_view path, std::int64_t* size) 
 }
 
 Status MemoryDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) {
+  const std::lock_guard lock(mutex_);
   opened.emplace_back(path);
   const std::string key = Key(path);
   if (fail_open.count(key) != 0) return Status::Error(Status::Code::kAccessDenied, "Access denied");
@@ -147,6 +161,7 @@ Status MemoryDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<File
 
 Status MemoryDosFileSystem::CreateTruncate(std::string_view path,
                                            std::unique_ptr<FileHandle>* file) {
+  const std::lock_guard lock(mutex_);
   created.emplace_back(path);
   const std::string key = Key(path);
   if (fail_create.count(key) != 0 || directories_.count(key) != 0) {
@@ -163,6 +178,7 @@ Status MemoryDosFileSystem::CreateTruncate(std::string_view path,
 }
 
 Status MemoryDosFileSystem::CreateNew(std::string_view path, std::unique_ptr<FileHandle>* file) {
+  const std::lock_guard lock(mutex_);
   const std::string key = Key(path);
   if (files_.count(key) != 0 || directories_.count(key) != 0) {
     created.emplace_back(path);
@@ -172,11 +188,13 @@ Status MemoryDosFileSystem::CreateNew(std::string_view path, std::unique_ptr<Fil
 }
 
 Status MemoryDosFileSystem::Remove(std::string_view path) {
+  const std::lock_guard lock(mutex_);
   if (files_.erase(Key(path)) == 0) return Status::Error(Status::Code::kNotFound, "File not found");
   return Status::Ok();
 }
 
 Status MemoryDosFileSystem::Rename(std::string_view from, std::string_view to) {
+  const std::lock_guard lock(mutex_);
   if (fail_rename) return Status::Error(Status::Code::kIoError, "Rename failed");
   if (fail_create.count(Key(to)) != 0) {
     return Status::Error(Status::Code::kAccessDenied, "Access denied");
@@ -210,6 +228,7 @@ class MemoryDirSearch : public DirSearch {
 
 std::unique_ptr<DirSearch> MemoryDosFileSystem::FindFiles(std::string_view pattern,
                                                           std::uint8_t mask) {
+  const std::lock_guard lock(mutex_);
   // Only "dir\*.*" patterns are used.
   const std::string dir = ParentKey(Key(pattern));
   std::vector<DirEntry> entries;

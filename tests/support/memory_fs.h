@@ -1,12 +1,16 @@
 // An in-memory DosFileSystem that records what was touched and fails chosen
 // calls. Paths are matched without regard to ASCII case, with '\' and '/'
-// alike, as the host file system's resolver matches them.
+// alike, as the host file system's resolver matches them. Safe to use from
+// several threads at once (a listing's readers open and read files while the
+// test thread lists); the test set-up and the records are for the test thread
+// while nothing else runs.
 #ifndef OVELIN_TESTS_SUPPORT_MEMORY_FS_H_
 #define OVELIN_TESTS_SUPPORT_MEMORY_FS_H_
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -66,6 +70,9 @@ class MemoryDosFileSystem : public DosFileSystem {
 
  private:
   friend class MemoryFileHandle;
+  // Held by every call and every handle's call; recursive, since calls call
+  // each other.
+  std::recursive_mutex mutex_;
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
 };

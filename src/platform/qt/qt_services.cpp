@@ -311,11 +311,13 @@ MessageLoop::MessageLoop(int min_pass_interval_ms) : min_pass_interval_ms_(min_p
   if (qApp != nullptr) QApplication::setQuitOnLastWindowClosed(false);
 }
 
+bool MessageLoop::PassDue() {
+  return min_pass_interval_ms_ <= 0 || !since_pass_.isValid() ||
+         since_pass_.elapsed() >= min_pass_interval_ms_;
+}
+
 void MessageLoop::ProcessMessages() {
-  if (min_pass_interval_ms_ > 0 && since_pass_.isValid() &&
-      since_pass_.elapsed() < min_pass_interval_ms_) {
-    return;
-  }
+  if (!PassDue()) return;
   QCoreApplication::processEvents();
   since_pass_.start();
 }

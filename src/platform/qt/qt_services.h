@@ -116,6 +116,7 @@ class MessageLoop : public ui::MessageLoop {
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
 
   void ProcessMessages() override;
+  bool PassDue() override;
   void RunModal(ui::Form& form) override;
   void SetCursor(ui::Cursor cursor) override;
   void Terminate() override;

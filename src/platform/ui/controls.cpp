@@ -1,7 +1,10 @@
 #include "platform/ui/controls.h"
 
 #include <algorithm>
+#include <array>
+#include <compare>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <utility>
@@ -225,10 +228,33 @@ void RadioGroup::UserSelect(int index) {
 // Items live in a pool and are ordered by chunks of item ids: an insert moves
 // at most one chunk's ids, and finding an index walks the chunk sizes, so
 // 100,000 sorted inserts cost milliseconds, not the seconds of one big array.
+// Each item's first 16 bytes are kept beside the pool as a sort key, so that
+// the sorted place is found in one small array (a found-list line's key is
+// its date); only items with equal keys are compared whole.
 struct ListBox::Storage {
   static constexpr std::size_t kMaxChunk = 1024;
 
+  // The first 16 bytes, zero-padded, as two big-endian numbers: keys in
+  // number order are texts in byte-code order, except that equal keys say
+  // nothing (a shorter text padded with zeros, or the bytes after 16).
+  struct Key {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    friend auto operator<=>(const Key&, const Key&) = default;
+  };
+  static Key KeyOf(std::string_view text) {
+    std::array<unsigned char, 16> bytes{};
+    if (!text.empty()) std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
+    Key key;
+    for (std::size_t i = 0; i < 8; ++i) {
+      key.high = key.high << 8 | bytes[i];
+      key.low = key.low << 8 | bytes[8 + i];
+    }
+    return key;
+  }
+
   std::deque<std::string> pool;
+  std::vector<Key> keys;  // by item id
   std::vector<std::uint32_t> free_ids;
   std::vector<std::vector<std::uint32_t>> chunks;
   int count = 0;
@@ -240,9 +266,11 @@ struct ListBox::Storage {
       const std::uint32_t id = free_ids.back();
       free_ids.pop_back();
       pool[id].assign(text);
+      keys[id] = KeyOf(text);
       return id;
     }
     pool.emplace_back(text);
+    keys.push_back(KeyOf(text));
     return static_cast<std::uint32_t>(pool.size() - 1);
   }
 
@@ -278,7 +306,11 @@ struct ListBox::Storage {
   // Where text goes in sorted order: after every item that sorts before or
   // equal to it.
   std::pair<std::size_t, std::size_t> SortedPlace(std::string_view text) const {
-    auto after = [&](std::uint32_t id) { return CompareText(text, Text(id)) < 0; };
+    const Key key = KeyOf(text);
+    auto after = [&](std::uint32_t id) {
+      if (const auto order = key <=> keys[id]; order != 0) return order < 0;
+      return CompareText(text, Text(id)) < 0;
+    };
     // The first chunk whose last item sorts after text.
     std::size_t lo = 0;
     std::size_t hi = chunks.size();
@@ -310,6 +342,7 @@ struct ListBox::Storage {
 
   void Reset() {
     pool.clear();
+    keys.clear();
     free_ids.clear();
     chunks.clear();
     count = 0;
@@ -377,7 +410,9 @@ void ListBox::Delete(int index) {
 void ListBox::SetItem(int index, std::string_view text) {
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
   const auto [c, offset] = storage_->Locate(index);
-  storage_->pool[storage_->chunks[c][offset]].assign(ShortString(text).view());
+  const std::uint32_t id = storage_->chunks[c][offset];
+  storage_->pool[id].assign(ShortString(text).view());
+  storage_->keys[id] = Storage::KeyOf(storage_->pool[id]);
   NotifyList(ListChange::Kind::kChanged, index);
 }
 

@@ -534,6 +534,7 @@ class Application {
                  MessageIcon icon = MessageIcon::kNone);
   void ShowMessage(std::string_view text) { MessageBox(text); }
   void ProcessMessages() { services_.loop.ProcessMessages(); }
+  bool PassDue() { return services_.loop.PassDue(); }
   void SetCursor(Cursor cursor) { services_.loop.SetCursor(cursor); }
 
   // Runs one user event (a message of the message loop). A RaisedError that

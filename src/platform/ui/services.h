@@ -82,6 +82,10 @@ class MessageLoop {
   // Lets every pending window message run (repaints, clicks, keys, timers),
   // then returns.
   virtual void ProcessMessages() = 0;
+  // False when ProcessMessages would return at once without letting anything
+  // run (a loop that runs its passes at most so often): what is shown only
+  // on the screen may then wait for the next pass.
+  virtual bool PassDue() { return true; }
   // Runs form modally: returns when form.modal_result() is set or the form
   // was hidden. The form is already shown when this is called.
   virtual void RunModal(Form& form) = 0;

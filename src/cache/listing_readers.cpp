@@ -1,0 +1,291 @@
+#include "cache/listing_readers.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "cache/document_probes.h"
+
+namespace ovelin {
+
+// The file system as the readers see it: every read fails once the readers
+// are told to end, so that a reader in the middle of a long file lets go at
+// its next block instead of holding up the end of a stopped listing.
+class ListingReaders::CancellableFs : public DosFileSystem {
+ public:
+  CancellableFs(DosFileSystem& fs, const std::atomic<bool>& cancelled)
+      : fs_(fs), cancelled_(cancelled) {}
+
+  Status OpenRead(std::string_view path, std::unique_ptr<FileHandle>* file) override {
+    if (cancelled_.load(std::memory_order_relaxed)) return Cancelled();
+    std::unique_ptr<FileHandle> opened;
+    Status status = fs_.OpenRead(path, &opened);
+    if (status.ok()) *file = std::make_unique<Handle>(std::move(opened), cancelled_);
+    return status;
+  }
+
+  // The probes only open and read; the rest is passed on as it is.
+  bool FileExists(std::string_view path) override { return fs_.FileExists(path); }
+  Status FileSize(std::string_view path, std::int64_t* size) override {
+    return fs_.FileSize(path, size);
+  }
+  Status CreateTruncate(std::string_view path, std::unique_ptr<FileHandle>* file) override {
+    return fs_.CreateTruncate(path, file);
+  }
+  Status CreateNew(std::string_view path, std::unique_ptr<FileHandle>* file) override {
+    return fs_.CreateNew(path, file);
+  }
+  Status Remove(std::string_view path) override { return fs_.Remove(path); }
+  Status Rename(std::string_view from, std::string_view to) override {
+    return fs_.Rename(from, to);
+  }
+  std::unique_ptr<DirSearch> FindFiles(std::string_view pattern, std::uint8_t mask) override {
+    return fs_.FindFiles(pattern, mask);
+  }
+  std::optional<std::string> HostPath(std::string_view path) override { return fs_.HostPath(path); }
+
+ private:
+  static Status Cancelled() { return Status::Error(Status::Code::kIoError, "Listing stopped"); }
+
+  class Handle : public FileHandle {
+   public:
+    Handle(std::unique_ptr<FileHandle> file, const std::atomic<bool>& cancelled)
+        : file_(std::move(file)), cancelled_(cancelled) {}
+    Status Read(void* buffer, std::size_t count, std::size_t* read) override {
+      *read = 0;
+      if (cancelled_.load(std::memory_order_relaxed)) return Cancelled();
+      return file_->Read(buffer, count, read);
+    }
+    Status Write(const void* buffer, std::size_t count, std::size_t* written) override {
+      return file_->Write(buffer, count, written);
+    }
+    Status Seek(std::int64_t offset) override { return file_->Seek(offset); }
+    Status Size(std::int64_t* size) override { return file_->Size(size); }
+    Status Close() override { return file_->Close(); }
+
+   private:
+    std::unique_ptr<FileHandle> file_;
+    const std::atomic<bool>& cancelled_;
+  };
+
+  DosFileSystem& fs_;
+  const std::atomic<bool>& cancelled_;
+};
+
+ListingReaders::ListingReaders(DosFileSystem& fs, int threads)
+    : fs_(std::make_unique<CancellableFs>(fs, cancelled_)),
+      owner_prober_(std::make_unique<Prober>(*fs_)) {
+  threads_.reserve(static_cast<std::size_t>(std::max(threads, 1)));
+  for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { Run(); });
+}
+
+ListingReaders::~ListingReaders() {
+  {
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+    cancelled_.store(true, std::memory_order_relaxed);
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+int ListingReaders::DefaultThreads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 4u));
+}
+
+void ListingReaders::Submit(std::string path, const ShortString& text, bool case_sensitive) {
+  auto job = std::make_shared<Job>();
+  job->path = std::move(path);
+  job->text = text;
+  job->case_sensitive = case_sensitive;
+  submitted_.push_back(std::move(job));
+}
+
+void ListingReaders::Flush() {
+  bool idle = false;
+  {
+    const std::lock_guard lock(mutex_);
+    idle = FlushLocked();
+  }
+  // Waking a reader costs system calls; a busy one comes back by itself.
+  if (idle) work_.notify_all();
+}
+
+bool ListingReaders::FlushLocked() {
+  for (std::shared_ptr<Job>& job : submitted_) jobs_.push_back(std::move(job));
+  submitted_.clear();
+  return idle_ > 0;
+}
+
+// Probes of their own for each thread that reads: their buffers and
+// LastMatchOffset are per file, and their messages are kept for the owner to
+// show in order.
+class ListingReaders::Prober {
+ public:
+  explicit Prober(DosFileSystem& fs)
+      : probes_(fs, [this](std::string_view text) { messages_->push_back(std::string(text)); }) {}
+
+  ProbeOutcome Probe(const Job& job) {
+    ProbeOutcome outcome;
+    messages_ = &outcome.messages;
+    if (!job.text.empty()) {
+      outcome.matched = probes_.FileContainsText(job.path, job.text, job.case_sensitive);
+    }
+    if (outcome.matched) outcome.title = probes_.DocumentTitle(job.path);
+    return outcome;
+  }
+
+ private:
+  std::vector<std::string>* messages_ = nullptr;
+  DocumentProbes probes_;
+};
+
+std::shared_ptr<ListingReaders::Job> ListingReaders::ClaimNext() {
+  while (next_ < jobs_.size() && jobs_[next_]->state != State::kQueued) ++next_;
+  if (next_ == jobs_.size()) return nullptr;
+  std::shared_ptr<Job> job = jobs_[next_++];
+  job->state = State::kRunning;
+  return job;
+}
+
+void ListingReaders::RunClaimed(Prober& prober, const std::shared_ptr<Job>& job,
+                                std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  ProbeOutcome outcome = prober.Probe(*job);
+  lock.lock();
+  job->outcome = std::move(outcome);
+  job->state = State::kDone;
+  if (waiting_ && !jobs_.empty() && job == jobs_.front()) done_.notify_one();
+}
+
+ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
+                                                 const std::function<bool()>& keep_waiting,
+                                                 int wait_slice_ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto slice = std::chrono::milliseconds(wait_slice_ms);
+  std::unique_lock lock(mutex_);
+  if (jobs_.empty() && FlushLocked()) work_.notify_all();
+  const std::shared_ptr<Job> job = jobs_.front();
+  if (job->state == State::kQueued) {
+    // Probing it here costs no more than waiting for a reader to wake.
+    job->state = State::kWithdrawn;
+    PopOldest();
+    return Taken::kYours;
+  }
+  Clock::time_point asked;
+  if (job->state != State::kDone) asked = Clock::now();
+  while (job->state != State::kDone) {
+    // A later file that no reader has begun is read here meanwhile: sleeping
+    // until the oldest is done, and being woken, would cost two system calls
+    // for every file.
+    if (std::shared_ptr<Job> other = ClaimNext()) {
+      RunClaimed(*owner_prober_, other, lock);
+    } else {
+      waiting_ = true;
+      done_.wait_until(lock, asked + slice, [&job] { return job->state == State::kDone; });
+      waiting_ = false;
+    }
+    if (job->state == State::kDone || Clock::now() < asked + slice) continue;
+    lock.unlock();
+    const bool wait_on = keep_waiting();
+    lock.lock();
+    asked = Clock::now();
+    if (!wait_on && job->state != State::kDone) {
+      PopOldest();
+      return Taken::kAbandoned;
+    }
+  }
+  *outcome = std::move(job->outcome);
+  PopOldest();
+  return Taken::kDone;
+}
+
+void ListingReaders::DropOldest() {
+  const std::lock_guard lock(mutex_);
+  if (jobs_.empty()) FlushLocked();
+  PopOldest();
+}
+
+void ListingReaders::PopOldest() {
+  jobs_.pop_front();
+  if (next_ > 0) --next_;
+}
+
+void ListingReaders::Run() {
+  Prober prober(*fs_);
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    std::shared_ptr<Job> job = ending_ ? nullptr : ClaimNext();
+    if (job == nullptr) {
+      if (ending_) return;
+      ++idle_;
+      work_.wait(lock, [this] {
+        return ending_ ||
+               std::any_of(jobs_.begin() + static_cast<std::ptrdiff_t>(next_), jobs_.end(),
+                           [](const auto& queued) { return queued->state == State::kQueued; });
+      });
+      --idle_;
+      continue;
+    }
+    RunClaimed(prober, job, lock);
+  }
+}
+
+EntryPrefetch::EntryPrefetch(DirSearch& search) : search_(search), thread_([this] { Run(); }) {}
+
+EntryPrefetch::~EntryPrefetch() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+bool EntryPrefetch::Next(DirEntry* entry) {
+  if (taken_ == taking_.size()) {
+    std::unique_lock lock(mutex_);
+    consumer_waits_.store(true);
+    changed_.wait(lock, [this] { return !batches_.empty() || ended_; });
+    consumer_waits_.store(false);
+    if (batches_.empty()) return false;
+    taking_ = std::move(batches_.front());
+    batches_.pop_front();
+    taken_ = 0;
+    if (producer_waits_) changed_.notify_all();
+  }
+  *entry = std::move(taking_[taken_++]);
+  return true;
+}
+
+void EntryPrefetch::Run() {
+  for (;;) {
+    std::vector<DirEntry> batch;
+    batch.reserve(kBatch);
+    DirEntry entry;
+    bool more = true;
+    // A listing that has waited long for a batch gets the entries found so
+    // far: a slow disk must not hold its lines back for a whole batch. On a
+    // fast one the handing over of each entry would cost more than the entry.
+    const auto started = std::chrono::steady_clock::now();
+    while (batch.size() < kBatch && (more = search_.Next(&entry))) {
+      batch.push_back(entry);
+      if (consumer_waits_.load(std::memory_order_relaxed) &&
+          std::chrono::steady_clock::now() - started > kLongWait) {
+        break;
+      }
+    }
+    std::unique_lock lock(mutex_);
+    if (!batch.empty()) batches_.push_back(std::move(batch));
+    ended_ = !more;
+    if (consumer_waits_.load()) changed_.notify_all();
+    if (ended_) return;
+    producer_waits_ = true;
+    changed_.wait(lock, [this] { return stopping_ || batches_.size() < kBatchesAhead; });
+    producer_waits_ = false;
+    if (stopping_) return;
+  }
+}
+
+}  // namespace ovelin
