@@ -129,82 +129,139 @@ bool CacheIndex::LocateBlock(FileHandle& file, std::string_view text, std::size_
   return true;
 }
 
-ShortString CacheIndex::CacheFileForUrl(std::string_view url) {
+std::shared_ptr<const IndexRecords> CacheIndex::Records() {
+  const std::string path = IndexPath();
+  if (held_ && records_ && records_path_ == path) return records_;
+  std::unique_ptr<FileHandle> file;
+  if (!fs_.OpenRead(path, &file).ok()) return nullptr;
+  FileIdentity identity;
+  const bool known = file->Identify(&identity).ok();
+  if (!(known && known_ && identity == identity_ && records_ && records_path_ == path)) {
+    records_ = std::make_shared<const IndexRecords>(IndexRecords::Read(*file));
+    records_path_ = path;
+    identity_ = identity;
+    // Kept only while the file can be told unchanged: not after a failed
+    // read, nor when it changed while it was read.
+    FileIdentity after;
+    known_ = known && records_->format() != IndexFormat::kUnreadable &&
+             file->Identify(&after).ok() && after == identity;
+  }
+  file->Close();
+  held_ = holds_ > 0;
+  return records_;
+}
+
+ShortString CacheIndex::CacheFileForUrl(std::string_view url, bool* found) {
   // The URL arrives as NUL-terminated text.
   const ShortString text(url.substr(0, url.find('\0')));
   ShortString result = text;
   if (!(text.At(1) == 'M' && text.At(2) == '0') && !HasScheme(text, "file://")) {
     result = kMissingName;
   }
+  if (found != nullptr) *found = false;
 
   ImageLinkLine = text.Copy(1, kUrlField);
   while (ImageLinkLine.size() < kUrlField) ImageLinkLine += ' ';
 
-  std::unique_ptr<FileHandle> file;
-  if (!fs_.OpenRead(IndexPath(), &file).ok()) return result;
-
-  Located at;
-  if (LocateBlock(*file, text, kUrlOverlap, &at)) {
-    std::size_t position = at.position;
-    bool readable = true;
-    // Room for the scan back to a name that lies before this block's start.
-    // The last block of the index is short, and as the index is a whole
-    // number of 4096-byte pages filled from their ends, the entries at the
-    // very end of the file meet it; the bytes before it are there all the
-    // same, so it gets the same reach as a full block.
-    if (position < kReach && at.block_start > 0) {
-      readable = ReadBlockAt(*file, at.block_start - static_cast<std::int64_t>(kReach), &at.count);
-      position += kReach;
+  const std::shared_ptr<const IndexRecords> records = Records();
+  if (records == nullptr) return result;
+  bool hit = false;
+  if (records->format() == IndexFormat::kHashFile) {
+    // The exact URL first; a text that is part of URLs (a relative value)
+    // gets the first of them in the file, as the byte scan would meet it.
+    IndexRecord record;
+    if (records->FindByUrl(text.view(), &record) ||
+        records->FindUrlContaining(text.view(), &record)) {
+      result = record.file_name.substr(0, kNameCut);
+      hit = true;
     }
-    if (readable) {
-      const char* block = block_.data();
-      // Index 0 is never examined: the scan starts at the URL's second byte.
-      for (std::size_t i = std::min(position, at.count); i >= 1; --i) {
-        if (block[i] == 'M' && block[i + 1] == '0') {
-          const std::size_t length = std::min({std::strlen(block + i), at.count - i, kNameCut});
-          result = std::string_view(block + i, length);
-          break;
-        }
-      }
-    }
+  } else {
+    // Not a hash file, or its reading failed: the bytes are scanned as they
+    // always were, from a fresh opening.
+    std::unique_ptr<FileHandle> file;
+    if (!fs_.OpenRead(IndexPath(), &file).ok()) return result;
+    hit = ScanForName(*file, text, &result);
+    file->Close();
   }
-  file->Close();
+  if (found != nullptr) *found = hit;
   ImageLinkLine += result;
   return result;
 }
 
-ShortString CacheIndex::UrlForCacheFile(std::string_view name) {
+bool CacheIndex::ScanForName(FileHandle& file, const ShortString& text, ShortString* result) {
+  Located at;
+  if (!LocateBlock(file, text, kUrlOverlap, &at)) return false;
+  std::size_t position = at.position;
+  // Room for the scan back to a name that lies before this block's start.
+  // The last block of the index is short, and as the index is a whole
+  // number of 4096-byte pages filled from their ends, the entries at the
+  // very end of the file meet it; the bytes before it are there all the
+  // same, so it gets the same reach as a full block.
+  if (position < kReach && at.block_start > 0) {
+    if (!ReadBlockAt(file, at.block_start - static_cast<std::int64_t>(kReach), &at.count)) {
+      return false;
+    }
+    position += kReach;
+  }
+  const char* block = block_.data();
+  // Index 0 is never examined: the scan starts at the URL's second byte.
+  for (std::size_t i = std::min(position, at.count); i >= 1; --i) {
+    if (block[i] == 'M' && block[i + 1] == '0') {
+      const std::size_t length = std::min({std::strlen(block + i), at.count - i, kNameCut});
+      *result = std::string_view(block + i, length);
+      return true;
+    }
+  }
+  return false;
+}
+
+ShortString CacheIndex::UrlForCacheFile(std::string_view name, bool* found) {
   const ShortString result(name);
+  if (found != nullptr) *found = false;
   const std::size_t cut = result.view().find_last_of("\\:");
   const ShortString wanted =
       UpperCase(cut == std::string_view::npos ? result.view() : result.view().substr(cut + 1));
   if (!(wanted.At(1) == 'M' && wanted.At(2) == '0')) return result;
 
-  std::unique_ptr<FileHandle> file;
-  if (!fs_.OpenRead(IndexPath(), &file).ok()) return result;
-
+  const std::shared_ptr<const IndexRecords> records = Records();
+  if (records == nullptr) return result;
   ShortString url = result;
-  Located at;
-  if (LocateBlock(*file, wanted, kNameOverlap, &at)) {
-    std::size_t position = at.position;
-    bool readable = true;
-    // Room for the scan forward to a URL that lies beyond this block's end.
-    if (at.count == kBlockSize && position > kBlockSize - kReach) {
-      readable = ReadBlockAt(*file, at.block_start + static_cast<std::int64_t>(kReach), &at.count);
-      position -= kReach;
+  bool hit = false;
+  if (records->format() == IndexFormat::kHashFile) {
+    IndexRecord record;
+    if (records->FindByFileName(wanted.view(), &record)) {
+      url = record.url.substr(0, ShortString::kMaxLength);
+      hit = true;
     }
-    if (readable) {
-      const char* block = block_.data();
-      for (std::size_t i = position; i + 4 < at.count; ++i) {
-        if (block[i] == 'h' && block[i + 1] == 't' && block[i + 4] == ':') {
-          url = std::string_view(block + i, std::min(std::strlen(block + i), at.count - i));
-          break;
-        }
-      }
+  } else {
+    std::unique_ptr<FileHandle> file;
+    if (!fs_.OpenRead(IndexPath(), &file).ok()) return result;
+    hit = ScanForUrl(*file, wanted, &url);
+    file->Close();
+  }
+  if (found != nullptr) *found = hit;
+  return url;
+}
+
+bool CacheIndex::ScanForUrl(FileHandle& file, const ShortString& wanted, ShortString* url) {
+  Located at;
+  if (!LocateBlock(file, wanted, kNameOverlap, &at)) return false;
+  std::size_t position = at.position;
+  // Room for the scan forward to a URL that lies beyond this block's end.
+  if (at.count == kBlockSize && position > kBlockSize - kReach) {
+    if (!ReadBlockAt(file, at.block_start + static_cast<std::int64_t>(kReach), &at.count)) {
+      return false;
+    }
+    position -= kReach;
+  }
+  const char* block = block_.data();
+  for (std::size_t i = position; i + 4 < at.count; ++i) {
+    if (block[i] == 'h' && block[i + 1] == 't' && block[i + 4] == ':') {
+      *url = std::string_view(block + i, std::min(std::strlen(block + i), at.count - i));
+      return true;
     }
   }
-  file->Close();
-  return url;
+  return false;
 }
 
 }  // namespace ovelin

@@ -14,7 +14,6 @@ constexpr std::uint32_t kVersion = 2;
 constexpr std::uint32_t kOldVersion = 1;
 constexpr std::uint32_t kLittleEndianPages = 1234;
 constexpr std::uint32_t kBigEndianPages = 4321;
-constexpr std::size_t kHeaderSize = 260;
 constexpr std::size_t kMagicAt = 0;
 constexpr std::size_t kVersionAt = 4;
 constexpr std::size_t kByteOrderAt = 8;
@@ -57,7 +56,7 @@ struct Header {
 };
 
 bool ReadHeader(std::string_view file, Header* header) {
-  if (file.size() < kHeaderSize) return false;
+  if (file.size() < kHashFileHeaderSize) return false;
   const std::uint32_t version = Big32(file, kVersionAt);
   const std::uint32_t order = Big32(file, kByteOrderAt);
   const std::uint32_t shift = Big32(file, kPageShiftAt);
@@ -279,6 +278,11 @@ class HashFileReader {
 };
 
 }  // namespace
+
+bool HasHashFileHeader(std::string_view file) {
+  Header header;
+  return ReadHeader(file, &header);
+}
 
 bool ReadHashFilePairs(std::string_view file, HashPairSink* sink) {
   Header header;

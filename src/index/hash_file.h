@@ -5,6 +5,7 @@
 #ifndef OVELIN_INDEX_HASH_FILE_H_
 #define OVELIN_INDEX_HASH_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,6 +29,13 @@ class HashPairSink {
   virtual ~HashPairSink() = default;
   virtual void Pair(const HashPair& pair) = 0;
 };
+
+// The bytes of a hash file's header; HasHashFileHeader needs no more.
+inline constexpr std::size_t kHashFileHeaderSize = 260;
+
+// Whether file (or its first kHashFileHeaderSize bytes) begins with the
+// header of a hash file that this reader can read.
+bool HasHashFileHeader(std::string_view file);
 
 // Hands every live pair of the hash file in file to sink, in sequential-read
 // order. False, with nothing handed on, when file does not begin with the

@@ -179,6 +179,17 @@ class RecordTable {
   bool fold_case_ = false;
 };
 
+// Reads into bytes from *read on until it is full or the file ends.
+bool ReadFull(FileHandle& file, std::string& bytes, std::size_t* read) {
+  while (*read < bytes.size()) {
+    std::size_t got = 0;
+    if (!file.Read(bytes.data() + *read, bytes.size() - *read, &got).ok()) return false;
+    if (got == 0) break;
+    *read += got;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The file's bytes, kept whole so that the records point into them, with the
@@ -299,14 +310,17 @@ IndexRecords IndexRecords::Read(FileHandle& file) {
   std::int64_t size = 0;
   if (!file.Size(&size).ok() || size < 0) return {};
   if (static_cast<std::uint64_t>(size) > kLargestIndex) return {};
-  std::string bytes(static_cast<std::size_t>(size), '\0');
+  // The header first: a file that is no hash file is not read on.
+  std::string bytes(std::min(static_cast<std::size_t>(size), kHashFileHeaderSize), '\0');
   std::size_t read = 0;
-  while (read < bytes.size()) {
-    std::size_t got = 0;
-    if (!file.Read(bytes.data() + read, bytes.size() - read, &got).ok()) return {};
-    if (got == 0) break;
-    read += got;
+  if (!ReadFull(file, bytes, &read)) return {};
+  if (!HasHashFileHeader(std::string_view(bytes).substr(0, read))) {
+    IndexRecords records;
+    records.format_ = IndexFormat::kNotHashFile;
+    return records;
   }
+  bytes.resize(static_cast<std::size_t>(size));
+  if (!ReadFull(file, bytes, &read)) return {};
   // A file that shrank while it was read is taken as far as it went.
   bytes.resize(read);
   return FromBytes(std::move(bytes));
