@@ -152,6 +152,11 @@ std::shared_ptr<const IndexRecords> CacheIndex::Records() {
 }
 
 ShortString CacheIndex::CacheFileForUrl(std::string_view url, bool* found) {
+  return CacheFileForUrl(url, {}, found);
+}
+
+ShortString CacheIndex::CacheFileForUrl(std::string_view url, std::string_view absolute,
+                                        bool* found) {
   // The URL arrives as NUL-terminated text.
   const ShortString text(url.substr(0, url.find('\0')));
   ShortString result = text;
@@ -170,7 +175,8 @@ ShortString CacheIndex::CacheFileForUrl(std::string_view url, bool* found) {
     // The exact URL first; a text that is part of URLs (a relative value)
     // gets the first of them in the file, as the byte scan would meet it.
     IndexRecord record;
-    if (records->FindByUrl(text.view(), &record) ||
+    if ((!absolute.empty() && records->FindByUrl(absolute, &record)) ||
+        records->FindByUrl(text.view(), &record) ||
         records->FindUrlContaining(text.view(), &record)) {
       result = record.file_name.substr(0, kNameCut);
       hit = true;

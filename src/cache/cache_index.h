@@ -89,6 +89,11 @@ class CacheIndex {
   // holds url first in the file. Any other index is scanned as bytes: the
   // name nearest before url's first occurrence.
   ShortString CacheFileForUrl(std::string_view url, bool* found = nullptr);
+  // The same, trying first the record whose URL is absolute exactly (the
+  // value url resolved against its page's URL) when the index reads as
+  // records; ImageLinkLine shows url all the same.
+  ShortString CacheFileForUrl(std::string_view url, std::string_view absolute,
+                              bool* found = nullptr);
 
   // The URL the index records for the cache file name (with or without a
   // directory; its case is ignored), else name unchanged. Never fails; no
