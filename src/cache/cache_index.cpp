@@ -17,6 +17,13 @@ constexpr std::size_t kNameCut = 13;
 constexpr std::size_t kReach = 200;
 constexpr std::size_t kUrlOverlap = 40;
 constexpr std::size_t kNameOverlap = 15;
+// Which search the scans of an index that is not a hash file use, chosen by
+// measurement on the 64 MiB sample index (bench/cache_index_bench.cpp,
+// BM_IndexScanMiss): for a URL that it does not hold, memmem takes 1.03-1.04
+// times one memmem pass and FindText 1.36-1.38; for a name, FindText takes
+// 0.99-1.02 and memmem 1.08-1.10.
+constexpr bool kPlainUrlSearch = true;
+constexpr bool kPlainNameSearch = false;
 
 // The first occurrence of pattern in [data, data + size), or nullptr.
 const char* Search(const char* data, std::size_t size, std::string_view pattern) {
@@ -73,8 +80,11 @@ ScanResult ScanBlocks(FileHandle& file, std::string_view pattern, const BlockSca
     const Status status = ReadFully(file, window + filled, wanted, &got);
     filled += got;
     const bool ended = status.ok() && got < wanted;
-    while (const char* at =
-               FindText(window + search_at, filled - search_at, pattern, scan.fold_case)) {
+    const auto search = [&](const char* data, std::size_t size) {
+      return scan.plain_search && !scan.fold_case ? Search(data, size, pattern)
+                                                  : FindText(data, size, pattern, scan.fold_case);
+    };
+    while (const char* at = search(window + search_at, filled - search_at)) {
       const std::int64_t offset = window_start + (at - window);
       std::int64_t block_start = 0;
       if (FirstBlockHolding(offset, pattern.size(), scan, &block_start)) {
@@ -110,13 +120,14 @@ bool CacheIndex::ReadBlockAt(FileHandle& file, std::int64_t start, std::size_t* 
 }
 
 bool CacheIndex::LocateBlock(FileHandle& file, std::string_view text, std::size_t overlap,
-                             Located* at) {
+                             bool plain_search, Located* at) {
   if (window_.empty()) {
     window_.resize(kWindowSize);
     block_.resize(kBlockSize + 1);
   }
   BlockMatch match;
-  const BlockScan scan{kBlockSize, overlap};
+  BlockScan scan{kBlockSize, overlap};
+  scan.plain_search = plain_search;
   if (ScanBlocks(file, text, scan, window_.data(), window_.size(), &match) != ScanResult::kFound) {
     return false;
   }
@@ -196,7 +207,7 @@ ShortString CacheIndex::CacheFileForUrl(std::string_view url, std::string_view a
 
 bool CacheIndex::ScanForName(FileHandle& file, const ShortString& text, ShortString* result) {
   Located at;
-  if (!LocateBlock(file, text, kUrlOverlap, &at)) return false;
+  if (!LocateBlock(file, text, kUrlOverlap, kPlainUrlSearch, &at)) return false;
   std::size_t position = at.position;
   // Room for the scan back to a name that lies before this block's start.
   // The last block of the index is short, and as the index is a whole
@@ -251,7 +262,7 @@ ShortString CacheIndex::UrlForCacheFile(std::string_view name, bool* found) {
 
 bool CacheIndex::ScanForUrl(FileHandle& file, const ShortString& wanted, ShortString* url) {
   Located at;
-  if (!LocateBlock(file, wanted, kNameOverlap, &at)) return false;
+  if (!LocateBlock(file, wanted, kNameOverlap, kPlainNameSearch, &at)) return false;
   std::size_t position = at.position;
   // Room for the scan forward to a URL that lies beyond this block's end.
   if (at.count == kBlockSize && position > kBlockSize - kReach) {

@@ -44,6 +44,11 @@ struct BlockScan {
   // expected near the start of the file; the reading goes on as usual when
   // they do not hold it.
   std::size_t first_read = 0;
+  // Search with the C library's memmem rather than FindText (case kept
+  // only). Which is faster depends on the pattern and the bytes: the index's
+  // URLs and names are full of digits and dots, common bytes of the index
+  // itself, which FindText's guess of a rare byte does not skip.
+  bool plain_search = false;
 };
 
 // Where the block-by-block reading finds the pattern: the start of the first
@@ -142,9 +147,11 @@ class CacheIndex {
   bool ScanForName(FileHandle& file, const ShortString& text, ShortString* result);
   bool ScanForUrl(FileHandle& file, const ShortString& wanted, ShortString* url);
   // Finds the first block of the open index that holds text, reading blocks
-  // that overlap by overlap bytes, and reads it into block_. False on a miss
+  // that overlap by overlap bytes and searching them with memmem when
+  // plain_search (else FindText), and reads it into block_. False on a miss
   // or any failure.
-  bool LocateBlock(FileHandle& file, std::string_view text, std::size_t overlap, Located* at);
+  bool LocateBlock(FileHandle& file, std::string_view text, std::size_t overlap, bool plain_search,
+                   Located* at);
   // Reads up to one block from start into block_; false when that fails.
   bool ReadBlockAt(FileHandle& file, std::int64_t start, std::size_t* count);
   std::string IndexPath() const;

@@ -3,27 +3,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cache/sample_cache.h"
 #include "index/index_records.h"
 #include "platform/text.h"
 
 namespace ovelin::cli {
 
 namespace {
-
-// Days since 1970-01-01 as a civil date (proleptic Gregorian).
-void CivilFromDays(std::int64_t days, int* year, int* month, int* day) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t of_era = days - era * 146097;
-  const std::int64_t year_of_era =
-      (of_era - of_era / 1460 + of_era / 36524 - of_era / 146096) / 365;
-  const std::int64_t day_of_year =
-      of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
-  *day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
-  *month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);
-  *year = static_cast<int>(year_of_era + era * 400 + (*month <= 2 ? 1 : 0));
-}
 
 // The record's text as the terminal takes it.
 std::string Shown(const Context& context, std::string_view text) {
@@ -113,16 +99,10 @@ void PrintJson(const Context& context, const IndexRecords& records) {
 
 std::string IsoDate(std::int64_t seconds) {
   if (seconds == 0) return "";
-  const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
-  const std::int64_t of_day = seconds - days * 86400;
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  CivilFromDays(days, &year, &month, &day);
+  const DosDateTime time = FromSecondsSince1970(seconds);
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day,
-                static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60),
-                static_cast<int>(of_day % 60));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", time.year, time.month,
+                time.day, time.hour, time.minute, time.second);
   return text;
 }
 

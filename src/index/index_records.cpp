@@ -170,6 +170,8 @@ class RecordTable {
     return -1;
   }
 
+  std::size_t MemoryUsed() const { return slots_.capacity() * sizeof(std::uint32_t); }
+
  private:
   bool Equal(std::string_view a, std::string_view b) const {
     return fold_case_ ? EqualIgnoringAsciiCase(a, b) : a == b;
@@ -324,6 +326,13 @@ IndexRecords IndexRecords::Read(FileHandle& file) {
   // A file that shrank while it was read is taken as far as it went.
   bytes.resize(read);
   return FromBytes(std::move(bytes));
+}
+
+std::size_t IndexRecords::MemoryUsed() const {
+  if (!store_) return 0;
+  return store_->bytes.capacity() + store_->extra.capacity() +
+         store_->entries.capacity() * sizeof(Store::Entry) + store_->url_table.MemoryUsed() +
+         store_->name_table.MemoryUsed() + store_->file_order.capacity() * sizeof(std::uint32_t);
 }
 
 std::size_t IndexRecords::size() const { return store_ ? store_->entries.size() : 0; }

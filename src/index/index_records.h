@@ -52,6 +52,9 @@ class IndexRecords {
   static IndexRecords Parse(std::string_view bytes);
 
   IndexFormat format() const { return format_; }
+  // The bytes this holds on to: the file's bytes, the joined big items and
+  // the tables of records (those built so far).
+  std::size_t MemoryUsed() const;
   // The records in sequential-read order.
   std::size_t size() const;
   IndexRecord operator[](std::size_t i) const;
