@@ -1,6 +1,8 @@
 #include "index/index_records.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -225,7 +227,8 @@ struct IndexRecords::Store {
   mutable std::once_flag name_table_built;
   mutable RecordTable name_table;
   mutable std::once_flag file_order_built;
-  mutable std::vector<std::uint32_t> file_order;
+  mutable std::vector<std::uint32_t> file_order;  // URLs in the file, by offset
+  mutable std::vector<std::uint32_t> big_urls;    // URLs joined behind it
 
   std::string_view View(Text text) const {
     if (text.at < bytes.size()) return std::string_view(bytes).substr(text.at, text.length);
@@ -332,7 +335,8 @@ std::size_t IndexRecords::MemoryUsed() const {
   if (!store_) return 0;
   return store_->bytes.capacity() + store_->extra.capacity() +
          store_->entries.capacity() * sizeof(Store::Entry) + store_->url_table.MemoryUsed() +
-         store_->name_table.MemoryUsed() + store_->file_order.capacity() * sizeof(std::uint32_t);
+         store_->name_table.MemoryUsed() +
+         (store_->file_order.capacity() + store_->big_urls.capacity()) * sizeof(std::uint32_t);
 }
 
 std::size_t IndexRecords::size() const { return store_ ? store_->entries.size() : 0; }
@@ -378,27 +382,56 @@ bool IndexRecords::FindByFileName(std::string_view name, IndexRecord* record) co
 bool IndexRecords::FindUrlContaining(std::string_view text, IndexRecord* record) const {
   if (!store_ || text.empty()) return false;
   const Store& store = *store_;
+  const std::string_view bytes = store.bytes;
+  // The records whose URL lies whole in the file, by where it starts there;
+  // the URLs lie apart, so at most one can hold a given byte.
   std::call_once(store.file_order_built, [&store] {
-    store.file_order.resize(store.entries.size());
-    for (std::size_t i = 0; i < store.file_order.size(); ++i) {
-      store.file_order[i] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < store.entries.size(); ++i) {
+      (store.entries[i].url.at < store.bytes.size() ? store.file_order : store.big_urls)
+          .push_back(static_cast<std::uint32_t>(i));
     }
     std::stable_sort(store.file_order.begin(), store.file_order.end(),
                      [&store](std::uint32_t a, std::uint32_t b) {
-                       return store.entries[a].url_offset < store.entries[b].url_offset;
+                       return store.entries[a].url.at < store.entries[b].url.at;
                      });
   });
-  // The URLs lie apart in the file, so the first URL in file order that holds
-  // the text holds its first occurrence among them.
-  for (std::uint32_t i : store.file_order) {
+  // One pass over the file's bytes, as a scan of them would go, passing over
+  // every occurrence that lies outside a live URL (stale copies, names).
+  std::uint64_t best_offset = UINT64_MAX;
+  std::ptrdiff_t best = -1;
+  for (std::size_t from = 0; from + text.size() <= bytes.size();) {
+    const auto* hit = static_cast<const char*>(
+        memmem(bytes.data() + from, bytes.size() - from, text.data(), text.size()));
+    if (hit == nullptr) break;
+    const auto at = static_cast<std::size_t>(hit - bytes.data());
+    const auto after = std::upper_bound(
+        store.file_order.begin(), store.file_order.end(), at,
+        [&store](std::size_t offset, std::uint32_t i) { return offset < store.entries[i].url.at; });
+    if (after != store.file_order.begin()) {
+      const Store::Entry& entry = store.entries[*(after - 1)];
+      if (at + text.size() <= std::size_t{entry.url.at} + entry.url.length) {
+        best_offset = at;
+        best = *(after - 1);
+        break;
+      }
+    }
+    from = at + 1;
+  }
+  // The URLs of big pairs were joined elsewhere; each counts from where its
+  // first piece starts in the file.
+  for (std::uint32_t i : store.big_urls) {
+    const Store::Entry& entry = store.entries[i];
+    if (entry.url_offset >= best_offset) continue;
     const std::string_view url = store.Url(i);
-    if (url.size() >= text.size() &&
-        memmem(url.data(), url.size(), text.data(), text.size()) != nullptr) {
-      if (record != nullptr) *record = (*this)[i];
-      return true;
+    const std::size_t at = url.find(text);
+    if (at != std::string_view::npos && entry.url_offset + at < best_offset) {
+      best_offset = entry.url_offset + at;
+      best = static_cast<std::ptrdiff_t>(i);
     }
   }
-  return false;
+  if (best < 0) return false;
+  if (record != nullptr) *record = (*this)[static_cast<std::size_t>(best)];
+  return true;
 }
 
 }  // namespace ovelin

@@ -138,7 +138,18 @@ TEST(IndexRecordsTest, AgreesWithTheLibrarysSequentialRead) {
       ASSERT_EQ(mine.pairs[i].value, library[i].value) << "pair " << i;
     }
     ASSERT_EQ(mine.pairs.size(), library.size());
-    ExpectSameRecords(IndexRecords::Parse(file), LibraryOrder(file, documents));
+    const IndexRecords records = IndexRecords::Parse(file);
+    ExpectSameRecords(records, LibraryOrder(file, documents));
+
+    // Parts of URLs, also of those joined from several pages.
+    for (const std::string& part : {std::string("/dir/1"), std::string(40, 'u')}) {
+      bool held = false;
+      for (std::size_t i = 0; i < records.size(); ++i)
+        held |= records[i].url.find(part) != std::string_view::npos;
+      IndexRecord record;
+      ASSERT_EQ(records.FindUrlContaining(part, &record), held) << part;
+      if (held) EXPECT_NE(record.url.find(part), std::string_view::npos);
+    }
   }
 }
 
