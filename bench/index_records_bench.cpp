@@ -130,5 +130,32 @@ void BM_CacheFileForUrlHeld(benchmark::State& state) {
 }
 BENCHMARK(BM_CacheFileForUrlHeld)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A relative value that no URL holds, after the exact URL was not found:
+// one pass over the records' bytes, against one memmem pass over the index
+// in memory ("x_memmem").
+void BM_CacheFileForUrlPartMiss(benchmark::State& state) {
+  if (!Usable(state)) return;
+  HashIndex& index = Index();
+  CacheIndex lookups(index.fs, index.settings);
+  const CacheIndex::RecordsHold hold(lookups);
+  const std::string text = "images/not-cached-anywhere.gif";
+  lookups.CacheFileForUrl(text);
+  double lookup_seconds = 0;
+  double memmem_seconds = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(lookups.CacheFileForUrl(text));
+    lookup_seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(
+        memmem(index.bytes.data(), index.bytes.size(), text.data(), text.size()));
+    memmem_seconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["x_memmem"] = lookup_seconds / memmem_seconds;
+}
+BENCHMARK(BM_CacheFileForUrlPartMiss)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace ovelin
