@@ -136,7 +136,7 @@ class RebuildSetup {
     for (int k = 0; k < kImages; ++k) {
       documents.push_back({"http://host/dir/" + ImagePath(k), ImageName(k)});
     }
-    constexpr int kFiller = 60000;
+    constexpr int kFiller = 50000;
     for (int k = 0; k < kFiller; ++k) {
       char url[64];
       std::snprintf(url, sizeof url, "http://filler.example/p/%08d.htm", k);

@@ -141,8 +141,9 @@ bool CacheIndex::LocateBlock(FileHandle& file, std::string_view text, std::size_
 }
 
 std::shared_ptr<const IndexRecords> CacheIndex::Records() {
+  // Within a hold nothing is looked at again, not even the path.
+  if (held_ && records_ && records_dir_ == settings_.CacheDir) return records_;
   const std::string path = IndexPath();
-  if (held_ && records_ && records_path_ == path) return records_;
   std::unique_ptr<FileHandle> file;
   if (!fs_.OpenRead(path, &file).ok()) return nullptr;
   FileIdentity identity;
@@ -150,6 +151,7 @@ std::shared_ptr<const IndexRecords> CacheIndex::Records() {
   if (!(known && known_ && identity == identity_ && records_ && records_path_ == path)) {
     records_ = std::make_shared<const IndexRecords>(IndexRecords::Read(*file));
     records_path_ = path;
+    records_dir_ = settings_.CacheDir;
     identity_ = identity;
     // Kept only while the file can be told unchanged: not after a failed
     // read, nor when it changed while it was read.

@@ -166,6 +166,7 @@ class CacheIndex {
   // then (known_ false when it could not be told).
   std::shared_ptr<const IndexRecords> records_;
   std::string records_path_;
+  ShortString records_dir_;  // the CacheDir of records_path_
   FileIdentity identity_;
   bool known_ = false;
   int holds_ = 0;

@@ -137,8 +137,10 @@ bool ParseRecord(std::string_view key, std::string_view value, ParsedRecord* rec
   return true;
 }
 
-// An open-addressed table of record numbers (plus one; 0 is a free slot),
-// keyed by a text of the record; the texts stay in the store.
+// An open-addressed table of record numbers keyed by a text of the record;
+// the texts stay in the store. Each slot holds the key's hash in its top half
+// (so that most other keys are passed over without reading their text) and
+// the record number plus one in its bottom half (0: a free slot).
 class RecordTable {
  public:
   template <typename KeyOf>
@@ -149,14 +151,12 @@ class RecordTable {
     fold_case_ = fold_case;
     for (std::size_t i = 0; i < count; ++i) {
       const std::string_view key = key_of(i);
-      std::size_t slot = HashText(key, fold_case) & (capacity - 1);
-      bool taken = false;
-      while (slots_[slot] != 0 && !taken) {
-        taken = Equal(key_of(slots_[slot] - 1), key);
-        slot = (slot + 1) & (capacity - 1);
-      }
+      const std::uint64_t hash = HashText(key, fold_case);
       // The first record in reading order keeps the key.
-      if (!taken) slots_[slot] = static_cast<std::uint32_t>(i + 1);
+      std::size_t slot = 0;
+      if (Locate(key, hash, key_of, &slot) < 0) {
+        slots_[slot] = (hash & kTagMask) | static_cast<std::uint32_t>(i + 1);
+      }
     }
   }
 
@@ -164,22 +164,39 @@ class RecordTable {
   template <typename KeyOf>
   std::ptrdiff_t Find(std::string_view key, KeyOf key_of) const {
     if (slots_.empty()) return -1;
+    std::size_t free_slot = 0;
+    return Locate(key, HashText(key, fold_case_), key_of, &free_slot);
+  }
+
+  std::size_t MemoryUsed() const { return slots_.capacity() * sizeof(std::uint64_t); }
+
+ private:
+  static constexpr std::uint64_t kTagMask = 0xFFFFFFFF00000000ull;
+
+  // The record number of key, or -1 with *free_slot the slot where it would
+  // go.
+  template <typename KeyOf>
+  std::ptrdiff_t Locate(std::string_view key, std::uint64_t hash, KeyOf key_of,
+                        std::size_t* free_slot) const {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = HashText(key, fold_case_) & mask; slots_[slot] != 0;
-         slot = (slot + 1) & mask) {
-      if (Equal(key_of(slots_[slot] - 1), key)) return slots_[slot] - 1;
+    std::size_t slot = hash & mask;
+    for (; slots_[slot] != 0; slot = (slot + 1) & mask) {
+      const std::uint64_t entry = slots_[slot];
+      const auto record = static_cast<std::ptrdiff_t>(static_cast<std::uint32_t>(entry)) - 1;
+      if ((entry & kTagMask) == (hash & kTagMask) &&
+          Equal(key_of(static_cast<std::size_t>(record)), key)) {
+        return record;
+      }
     }
+    *free_slot = slot;
     return -1;
   }
 
-  std::size_t MemoryUsed() const { return slots_.capacity() * sizeof(std::uint32_t); }
-
- private:
   bool Equal(std::string_view a, std::string_view b) const {
     return fold_case_ ? EqualIgnoringAsciiCase(a, b) : a == b;
   }
 
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> slots_;
   bool fold_case_ = false;
 };
 
