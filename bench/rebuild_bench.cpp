@@ -129,8 +129,9 @@ class RebuildSetup {
   const std::string& index_path() const { return index_path_; }
 
  private:
-  // The image documents and filler documents, about as many pages as the
-  // imitation.
+  // The image documents and filler documents: the table's growth makes
+  // about 12 MiB of them, the nearest a default table comes to the
+  // imitation's 16 MiB.
   static std::string HashIndex() {
     std::vector<testing::IndexDocument> documents;
     for (int k = 0; k < kImages; ++k) {
