@@ -1,12 +1,15 @@
-// The cache index lookups over a 64 MiB index of 100,000 documents, each
-// compared with one plain memmem pass over the same bytes (the counter
-// "x_memmem" is the lookup's time divided by the pass's), and the text probe
-// over large documents.
+// The cache index lookups by byte scan over a 64 MiB index of 100,000
+// documents that is not a hash file, each compared with one plain memmem
+// pass over the same bytes (the counter "x_memmem" is the lookup's time
+// divided by the pass's), and the text probe over large documents. The
+// lookups from a hash file's records: index_records_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "cache/cache_index.h"
 #include "cache/document_probes.h"
@@ -19,16 +22,19 @@ namespace {
 constexpr char kCacheDir[] = "C:\\NETSCAPE\\CACHE";
 constexpr std::size_t kIndexSize = 64u << 20;
 
+// The sample index as a stand-in writes it, not as a hash file: the lookups
+// scan its bytes.
 struct BigIndex {
-  BigIndex() : cache(Options()) {
+  explicit BigIndex(bool hash_file = false) : cache(Options(hash_file)) {
     bytes = cache.IndexBytes();
     fs.AddFile(std::string(kCacheDir) + "\\fat.db", bytes);
     settings.CacheDir = kCacheDir;
   }
-  static SampleCacheOptions Options() {
+  static SampleCacheOptions Options(bool hash_file) {
     SampleCacheOptions options;
     options.documents = 100000;
     options.index_size = kIndexSize;
+    options.hash_file = hash_file;
     return options;
   }
   SampleCache cache;
@@ -37,9 +43,11 @@ struct BigIndex {
   Settings settings;
 };
 
-BigIndex& Index() {
+BigIndex& Index(bool hash_file = false) {
   static BigIndex* index = new BigIndex();
-  return *index;
+  if (!hash_file) return *index;
+  static BigIndex* hashed = new BigIndex(true);
+  return *hashed;
 }
 
 double MemmemSeconds(const std::string& bytes, std::string_view text) {
@@ -52,8 +60,8 @@ double MemmemSeconds(const std::string& bytes, std::string_view text) {
 // Runs lookup and sets "x_memmem" to its time over that of memmem passes for
 // text over the whole index.
 template <typename Lookup>
-void CompareWithMemmem(benchmark::State& state, std::string_view text, Lookup lookup) {
-  BigIndex& index = Index();
+void CompareWithMemmem(benchmark::State& state, std::string_view text, Lookup lookup,
+                       BigIndex& index = Index()) {
   double lookup_seconds = 0;
   double memmem_seconds = 0;
   for (auto _ : state) {
@@ -82,6 +90,43 @@ void BM_UrlForCacheFileMiss(benchmark::State& state) {
   CompareWithMemmem(state, name, [&] { return lookups.UrlForCacheFile(name); });
 }
 BENCHMARK(BM_UrlForCacheFileMiss)->Unit(benchmark::kMillisecond);
+
+// The block scan's two searches over the same index, for a URL and a name
+// that it does not hold, over the stand-in index and over the sample's hash
+// file: the lookups take the faster (cache_index.cpp).
+void BM_IndexScanMiss(benchmark::State& state, std::string_view text, bool plain, bool hash_file) {
+  BigIndex& index = Index(hash_file);
+  std::vector<char> window(64 * 1024);
+  BlockScan scan{4096, text.starts_with("M0") ? 15u : 40u};
+  scan.plain_search = plain;
+  CompareWithMemmem(
+      state, text,
+      [&] {
+        std::unique_ptr<FileHandle> file;
+        index.fs.OpenRead(std::string(kCacheDir) + "\\fat.db", &file);
+        BlockMatch match;
+        return ScanBlocks(*file, text, scan, window.data(), window.size(), &match);
+      },
+      index);
+}
+constexpr char kMissingUrl[] = "http://www.site42.com/section7/not-cached.html";
+constexpr char kMissingName[] = "M0ZZZZZZ.HTM";
+BENCHMARK_CAPTURE(BM_IndexScanMiss, url_memmem, kMissingUrl, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexScanMiss, url_findtext, kMissingUrl, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexScanMiss, name_memmem, kMissingName, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexScanMiss, name_findtext, kMissingName, false, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexScanMiss, hash_url_memmem, kMissingUrl, true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexScanMiss, hash_url_findtext, kMissingUrl, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexScanMiss, hash_name_memmem, kMissingName, true, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_IndexScanMiss, hash_name_findtext, kMissingName, false, true)
+    ->Unit(benchmark::kMillisecond);
 
 // A document whose entry lies about halfway into the index.
 void BM_CacheFileForUrlHit(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cache/cache_index.h"
+#include "index/hash_file.h"
 #include "one_file_fs.h"
 
 namespace {
@@ -139,8 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.CacheDir = "C:\\CACHE";
   ovelin::CacheIndex lookups(fs, settings);
 
+  // An index with the header of a hash file is answered from its records
+  // (index_records_fuzz); the lookups only have to survive it here.
+  const bool scanned = !ovelin::HasHashFileHeader(bytes);
   // Twice each: the lookups keep their buffers from one call to the next.
-  for (int round = 0; round < 2; ++round) {
+  for (int round = 0; round < 2 && !scanned; ++round) {
+    lookups.CacheFileForUrl(text);
+    lookups.UrlForCacheFile(text);
+  }
+  for (int round = 0; round < 2 && scanned; ++round) {
     ShortString line;
     const ShortString name = lookups.CacheFileForUrl(text);
     Check(name == ExpectedCacheFile(index, text, &line).view());

@@ -7,6 +7,7 @@
 #include "app/settings_loader.h"
 #include "cache/cache_index.h"
 #include "cache/document_probes.h"
+#include "cli/index_command.h"
 #include "cli/list_command.h"
 #include "cli/rebuild_command.h"
 #include "cli/show_command.h"
@@ -57,16 +58,20 @@ struct Probe {
   DocumentProbes probes;
 };
 
+// The lookups print their result, the preset on a miss too, and tell a
+// miss by their status.
 int FileOfCommand(Context& context, std::span<const std::string> arguments) {
   CacheIndex index(context.fs, context.settings);
-  PrintLine(context, index.CacheFileForUrl(Input(context, arguments[0])));
-  return kExitOk;
+  bool found = false;
+  PrintLine(context, index.CacheFileForUrl(Input(context, arguments[0]), &found));
+  return found ? kExitOk : kExitNo;
 }
 
 int UrlOfCommand(Context& context, std::span<const std::string> arguments) {
   CacheIndex index(context.fs, context.settings);
-  PrintLine(context, index.UrlForCacheFile(Input(context, arguments[0])));
-  return kExitOk;
+  bool found = false;
+  PrintLine(context, index.UrlForCacheFile(Input(context, arguments[0]), &found));
+  return found ? kExitOk : kExitNo;
 }
 
 int ContainsCommand(Context& context, std::span<const std::string> arguments) {
@@ -109,8 +114,12 @@ int ListWithSystemClock(Context& context, std::span<const std::string> arguments
 }
 
 constexpr Command kCommands[] = {
-    {"file-of", "URL", "print CacheFileForUrl of URL (one line)", 1, FileOfCommand},
-    {"url-of", "NAME", "print UrlForCacheFile of NAME (one line)", 1, UrlOfCommand},
+    {"file-of", "URL", "print CacheFileForUrl of URL (one line); exit 1 when not in the index", 1,
+     FileOfCommand},
+    {"url-of", "NAME", "print UrlForCacheFile of NAME (one line); exit 1 when not in the index", 1,
+     UrlOfCommand},
+    {"index", "[--format tsv|json]", "print every record of the cache index in reading order", -1,
+     IndexCommand},
     {"contains", "[--case] FILE TEXT",
      "print LastMatchOffset and exit 0 when FILE holds TEXT, exit 1 when not", -1, ContainsCommand},
     {"title", "FILE", "print DocumentTitle of FILE", 1, TitleCommand},

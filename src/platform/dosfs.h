@@ -46,6 +46,17 @@ struct DirEntry {
   DosDateTime time;        // last write, local time
 };
 
+// Which file an open handle reads and in what state: two equal identities
+// are the same bytes, as far as the file system can tell.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // An open file. Closes itself quietly when destroyed; Close() reports errors.
 class FileHandle {
  public:
@@ -57,6 +68,12 @@ class FileHandle {
   virtual Status Seek(std::int64_t offset) = 0;
   virtual Status Size(std::int64_t* size) = 0;
   virtual Status Close() = 0;
+  // The file's identity now; an error where the file system cannot tell one
+  // (then nothing read from the file may be kept for later).
+  virtual Status Identify(FileIdentity* identity) {
+    (void)identity;
+    return Status::Error(Status::Code::kInvalidArgument, "no file identity");
+  }
 };
 
 // A find-first/find-next search. Next() gives the entries one by one in the

@@ -224,6 +224,16 @@ class HostFileHandle : public FileHandle {
     return Status::Ok();
   }
 
+  Status Identify(FileIdentity* identity) override {
+    if (fd_ < 0) return NotOpen();
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return StatusFromErrno(errno);
+    *identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::int64_t>(st.st_size),
+                 static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return Status::Ok();
+  }
+
   Status Close() override {
     if (fd_ < 0) return Status::Ok();
     const int result = ::close(fd_);

@@ -57,8 +57,8 @@ class BlockRewriter {
   // wholly within the processed region and touches no inserted byte.
   std::size_t Find(std::string_view keyword, std::size_t from) const {
     while (from < processed_) {
-      const std::int16_t f = FindInBlock(block_ + from, static_cast<std::uint16_t>(processed_ - from),
-                                         keyword);
+      const std::int16_t f =
+          FindInBlock(block_ + from, static_cast<std::uint16_t>(processed_ - from), keyword);
       if (f <= 0) return kNotFound;
       const std::size_t at = from + static_cast<std::size_t>(f) - 1;
       const auto* first = inserted_.data() + at;
@@ -89,6 +89,13 @@ class BlockRewriter {
   ShortString ValueText(std::size_t j, std::size_t i) const {
     std::string_view raw(block_ + j, i - j);
     return ShortString(raw.substr(0, raw.find('\0')));
+  }
+
+  // The value as the page wrote it: with the dots that Skip passed over
+  // right before it, which a relative path needs ("../a.gif").
+  ShortString WrittenText(std::size_t j, std::size_t i) const {
+    while (j > 0 && block_[j - 1] == '.') --j;
+    return ValueText(j, i);
   }
 
   // Replaces block_[j, i) by text, widened first over the dots before j, if
@@ -126,7 +133,7 @@ class BlockRewriter {
     std::size_t j = at + keyword.size();
     if (!Skip(&j)) return;
     const std::size_t i = ValueEnd(j);
-    const ShortString name = context_.CacheFileForUrl(ValueText(j, i));
+    const ShortString name = context_.CacheFileForValue(ValueText(j, i), WrittenText(j, i));
     if (name.empty()) return;
     if (Splice(j, i, name, {}) != kNotFound) context_.CopyCacheFile(name);
   }
@@ -141,7 +148,8 @@ class BlockRewriter {
   // A relative link joined to the base prefix that fits it.
   ShortString Absolute(const ShortString& value, bool relative) const {
     if (!relative) return value;
-    ShortString joined = (value.At(1) == '/' ? context_.BaseHost() : context_.BaseDirectory()) + value;
+    ShortString joined =
+        (value.At(1) == '/' ? context_.BaseHost() : context_.BaseDirectory()) + value;
     // The value buffer holds NUL-terminated text.
     if (const std::size_t nul = joined.view().find('\0'); nul != std::string_view::npos) {
       joined.Truncate(nul);
@@ -177,7 +185,7 @@ class BlockRewriter {
           if (!equals) continue;
           [[fallthrough]];
         case Pass::kUpperSource:
-          replacement = context_.CacheFileForUrl(value);
+          replacement = context_.CacheFileForValue(value, WrittenText(j, i));
           if (replacement.empty()) continue;
           list_after = true;
           break;
@@ -187,7 +195,7 @@ class BlockRewriter {
                                 !value.view().starts_with("mailto:") && value.At(1) != '#';
           replacement = Absolute(value, relative);
           if (context_.LinkLocalUrl()) {
-            const ShortString name = context_.CacheFileForUrl(replacement);
+            const ShortString name = context_.CacheFileForValue(replacement, WrittenText(j, i));
             // An empty name (which the index never gives) keeps the link too.
             if (name != kMissingName && !name.empty()) {
               replacement = name;

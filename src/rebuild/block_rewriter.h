@@ -31,6 +31,14 @@ class RewriteContext {
   // The cache file that holds value (a NUL-free text of at most 255
   // characters), as the cache index gives it; prepares ImageLinkLine.
   virtual ShortString CacheFileForUrl(std::string_view value) = 0;
+  // The same for an image value or a link target, given also as the page
+  // wrote it (with the dots before it that value has lost). A context that
+  // knows the document's URL resolves written against it and looks that up
+  // first; this one looks value up as it stands.
+  virtual ShortString CacheFileForValue(std::string_view value, std::string_view written) {
+    (void)written;
+    return CacheFileForUrl(value);
+  }
   // Lists a name that was put into the page and copies its cache file beside
   // the output.
   virtual void CopyCacheFile(std::string_view name) = 0;

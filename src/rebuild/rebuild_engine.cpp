@@ -9,6 +9,7 @@
 #include "cache/found_window.h"
 #include "rebuild/cache_file_copy.h"
 #include "rebuild/image_links_window.h"
+#include "web/url_resolve.h"
 
 namespace ovelin {
 
@@ -90,6 +91,16 @@ class RebuildEngine::RunContext : public RewriteContext {
   ShortString CacheFileForUrl(std::string_view value) override {
     return app_.index.CacheFileForUrl(value);
   }
+  // On a page with a web URL a value means the URL it resolves to there:
+  // that is looked up exactly first, so that "images/logo.gif" is this
+  // site's logo and "../../gx/back.gif" is found at all. An anchor within
+  // the page ("#part") stays as it always was.
+  ShortString CacheFileForValue(std::string_view value, std::string_view written) override {
+    if (!engine_.resolve_links_ || written.starts_with('#')) return CacheFileForUrl(value);
+    const std::string absolute =
+        std::string(WithoutFragment(ResolveUrl(engine_.document_url_.view(), written)));
+    return app_.index.CacheFileForUrl(value, absolute);
+  }
   void CopyCacheFile(std::string_view name) override {
     CacheFileCopy copy{app_.platform.fs,        app_.settings.CacheDir, engine_.output_,
                        app_.index.ImageLinkLine, app_.Progress->List,    app_.ui};
@@ -153,9 +164,13 @@ void RebuildEngine::RebuildDocument() {
   progress.Gauge1.SetShowText(true);
   progress.Show();
 
+  // The index is read once for the whole run.
+  const CacheIndex::RecordsHold hold(app_.index);
   ui::Edit& url = app_.Found->WWWURL;
   if (url.text().empty()) url.SetText(app_.index.UrlForCacheFile(document_));
   const BasePrefixes prefixes = BasePrefixesFor(url.text());
+  document_url_ = url.text();
+  resolve_links_ = HasScheme(document_url_, "http://");
   BaseHost = prefixes.host;
   BaseDirectory = prefixes.directory;
 

@@ -82,6 +82,10 @@ class RebuildEngine {
   // The run's document (normalized) and output, fixed at its start.
   ShortString document_;
   ShortString output_;
+  // The run's document URL, and whether values are resolved against it (an
+  // http URL) before they are looked up.
+  ShortString document_url_;
+  bool resolve_links_ = false;
   std::array<char, kBlockBufferSize> block_{};
 };
 

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "cache/sample_cache_db.h"
+#include "support/index_fixture.h"
 #include "support/memory_fs.h"
 
 namespace ovelin {
 namespace {
 
+using testing::IndexDocument;
 using testing::MemoryDosFileSystem;
 
 constexpr char kIndexPath[] = "C:\\NETSCAPE\\CACHE\\fat.db";
@@ -473,6 +476,125 @@ TEST_F(CacheIndexTest, GivesTheAnswersOfTheBlockByBlockReading) {
     }
     if (HasFailure()) break;
   }
+}
+
+// ---------------------------------------------------------------------------
+// A fat.db written by the hash-file library: answered from its live records.
+
+class HashIndexTest : public CacheIndexTest {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!HashFileLibraryAvailable(&why)) GTEST_SKIP() << "no libdb.so.2: " << why;
+  }
+  // Writes documents as the browser would, and gives the bytes.
+  std::string SetDocuments(const std::vector<IndexDocument>& documents,
+                           HashFileLayout layout = {}) {
+    std::string bytes = testing::IndexFile(documents, layout);
+    SetIndex(bytes);
+    return bytes;
+  }
+};
+
+TEST_F(HashIndexTest, AnswersAnExactUrlBeforeALongerOneThatHoldsIt) {
+  SetDocuments({{"http://home.netscape.com/images/nav.gif", "M0NAV.GIF"},
+                {"http://home.netscape.com/images/", "M0DIR.HTM"},
+                {"http://home.netscape.com/", "M0HOME.HTM"}});
+  struct Case {
+    std::string_view text;
+    std::string_view name;
+    bool found;
+  } cases[] = {
+      {"http://home.netscape.com/", "M0HOME.HTM", true},
+      {"http://home.netscape.com/images/", "M0DIR.HTM", true},
+      {"http://home.netscape.com/images/nav.gif", "M0NAV.GIF", true},
+      {"nav.gif", "M0NAV.GIF", true},  // a part of one URL only
+      {"http://home.netscape.com/other", "MISSING.GIF", false},
+      {"file:///C|/x.gif", "file:///C|/x.gif", false},
+      {"M0NAV.GIF", "M0NAV.GIF", false},  // a name, not a URL
+      {"", "MISSING.GIF", false},
+  };
+  for (const Case& c : cases) {
+    bool found = !c.found;
+    EXPECT_EQ(index.CacheFileForUrl(c.text, &found), c.name) << c.text;
+    EXPECT_EQ(found, c.found) << c.text;
+    EXPECT_EQ(index.ImageLinkLine.str(),
+              ShortString(c.text).Copy(1, 45).str() +
+                  std::string(45 - std::min<std::size_t>(45, c.text.size()), ' ') +
+                  std::string(c.name));
+  }
+  bool found = false;
+  EXPECT_EQ(index.UrlForCacheFile("c:\\netscape\\cache\\m0home.htm", &found),
+            "http://home.netscape.com/");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(index.UrlForCacheFile("M0GONE.GIF", &found), "M0GONE.GIF");
+  EXPECT_FALSE(found);
+}
+
+TEST_F(HashIndexTest, AReplacedRecordsOldCopyInThePageIsNotAnswered) {
+  // The second record of the URL replaces the first, which was longer; the
+  // library leaves the start of the old one behind in the page's free space,
+  // where a scan of the bytes meets its name.
+  const std::string bytes =
+      SetDocuments({{"http://h/other.gif", "M0OTHER.GIF"},
+                    {"http://h/pic.gif", "M0OLD.GIF", "image/" + std::string(300, 'x')},
+                    {"http://h/pic.gif", "M0NEW.GIF"}});
+  ASSERT_NE(bytes.find("M0OLD.GIF"), std::string::npos);
+  EXPECT_EQ(index.CacheFileForUrl("http://h/pic.gif"), "M0NEW.GIF");
+  EXPECT_EQ(index.CacheFileForUrl("pic.gif"), "M0NEW.GIF");
+  EXPECT_EQ(index.UrlForCacheFile("M0OLD.GIF"), "M0OLD.GIF");
+  EXPECT_EQ(index.UrlForCacheFile("M0NEW.GIF"), "http://h/pic.gif");
+}
+
+// Two thousand records over many pages, with the buckets split as the
+// library grows its table: every record answers both ways whole, wherever
+// its bytes fall against the scan's blocks. The same bytes with the header
+// spoiled are scanned, and the scan gets some of them wrong.
+TEST_F(HashIndexTest, EveryRecordAnswersWholeWhereTheByteScanCutsOrStrays) {
+  std::vector<IndexDocument> documents;
+  for (int i = 0; i < 2000; ++i) {
+    documents.push_back(
+        {"http://site" + std::to_string(i % 13) + ".com/d/" + std::to_string(i) + ".gif",
+         "M0" + std::to_string(10000 + i) + ".GIF"});
+  }
+  std::string bytes = SetDocuments(documents);
+  for (const IndexDocument& document : documents) {
+    ASSERT_EQ(index.CacheFileForUrl(document.url), document.name) << document.url;
+    ASSERT_EQ(index.UrlForCacheFile(document.name), document.url) << document.name;
+  }
+  bytes[0] = 'X';
+  SetIndex(bytes);
+  int wrong = 0;
+  for (const IndexDocument& document : documents) {
+    if (index.CacheFileForUrl(document.url).view() != document.name) ++wrong;
+    if (index.UrlForCacheFile(document.name).view() != document.url) ++wrong;
+  }
+  EXPECT_GT(wrong, 0);
+}
+
+TEST_F(HashIndexTest, ReadsTheIndexOnceWhileItStaysTheSame) {
+  SetDocuments({{"http://h/a.gif", "M0A.GIF"}});
+  EXPECT_EQ(index.CacheFileForUrl("http://h/a.gif"), "M0A.GIF");
+  // Any further read would fail: the answers come from memory.
+  fs.fail_read_after[MemoryDosFileSystem::Key(kIndexPath)] = 0;
+  EXPECT_EQ(index.CacheFileForUrl("http://h/a.gif"), "M0A.GIF");
+  EXPECT_EQ(index.UrlForCacheFile("M0A.GIF"), "http://h/a.gif");
+  fs.fail_read_after.clear();
+
+  // A changed index is read again.
+  SetDocuments({{"http://h/a.gif", "M0B.GIF"}});
+  EXPECT_EQ(index.CacheFileForUrl("http://h/a.gif"), "M0B.GIF");
+
+  // While a hold lives the file is not even opened again.
+  {
+    CacheIndex::RecordsHold hold(index);
+    EXPECT_EQ(index.CacheFileForUrl("http://h/a.gif"), "M0B.GIF");
+    fs.fail_open.insert(MemoryDosFileSystem::Key(kIndexPath));
+    EXPECT_EQ(index.CacheFileForUrl("http://h/a.gif"), "M0B.GIF");
+  }
+  EXPECT_EQ(index.CacheFileForUrl("http://h/a.gif"), "MISSING.GIF");
+  EXPECT_EQ(index.ImageLinkLine, "http://h/a.gif" + std::string(31, ' '));
+  EXPECT_EQ(fs.open_handles, 0);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "cli/index_command.h"
 #include "support/captured_output.h"
 #include "support/memory_fs.h"
 #include "support/sample_cache.h"
@@ -51,12 +53,51 @@ TEST_F(CliTest, LooksUpBothWays) {
   const SampleDocument& logo = cache.documents()[1];
   EXPECT_EQ(Run({"file-of", logo.url}), kExitOk);
   EXPECT_EQ(out, logo.name + "\n");
-  EXPECT_EQ(Run({"file-of", "http://nowhere/x.gif"}), kExitOk);
+  // A miss prints the preset and says so by its status.
+  EXPECT_EQ(Run({"file-of", "http://nowhere/x.gif"}), kExitNo);
   EXPECT_EQ(out, "MISSING.GIF\n");
+  EXPECT_EQ(Run({"url-of", "M0NOWHERE.GIF"}), kExitNo);
+  EXPECT_EQ(out, "M0NOWHERE.GIF\n");
   EXPECT_EQ(Run({"url-of", "c:\\netscape\\cache\\" + logo.name}), kExitOk);
   EXPECT_EQ(out, logo.url + "\n");
   EXPECT_EQ(Run({"url-of", logo.name}), kExitOk);
   EXPECT_EQ(out, logo.url + "\n");
+}
+
+TEST_F(CliTest, ListsTheIndexsRecordsAsTsvAndJson) {
+  if (cache.index_format() != SampleIndexFormat::kHashFile) GTEST_SKIP() << "no libdb.so.2";
+  ASSERT_EQ(Run({"index"}), kExitOk);
+  const std::string tsv = out;
+  ASSERT_EQ(Run({"index", "--format", "tsv"}), kExitOk);
+  EXPECT_EQ(out, tsv);
+  EXPECT_TRUE(
+      tsv.starts_with("url\tfile\tmime\tlength\tlast_modified\tlast_visited\texpires\tversion\n"));
+  EXPECT_EQ(std::count(tsv.begin(), tsv.end(), '\n'),
+            static_cast<std::ptrdiff_t>(cache.documents().size() + 1));
+  const SampleDocument& logo = cache.documents()[1];
+  EXPECT_NE(tsv.find("\n" + logo.url + "\t" + logo.name + "\t" + logo.mime + "\t"),
+            std::string::npos);
+
+  ASSERT_EQ(Run({"index", "--format", "json"}), kExitOk);
+  EXPECT_TRUE(out.starts_with("[\n{\"url\":\""));
+  EXPECT_TRUE(out.ends_with("}\n]\n"));
+  EXPECT_NE(out.find("{\"url\":\"" + logo.url + "\",\"file\":\"" + logo.name + "\",\"mime\":\"" +
+                     logo.mime + "\",\"length\":"),
+            std::string::npos);
+  EXPECT_EQ(out.find("\"expires\":\""), std::string::npos);  // none has one: null
+
+  EXPECT_EQ(Run({"index", "--format", "xml"}), kExitUsage);
+  fs.AddFile(std::string(testing::kSampleCacheDir) + "\\fat.db", "not a hash file");
+  EXPECT_EQ(Run({"index"}), kExitUsage);
+  EXPECT_EQ(out, "");
+}
+
+TEST(CliIndexTest, WritesDatesInIso8601Utc) {
+  EXPECT_EQ(IsoDate(0), "");
+  EXPECT_EQ(IsoDate(831945600), "1996-05-13T00:00:00Z");
+  EXPECT_EQ(IsoDate(951782399), "2000-02-28T23:59:59Z");
+  EXPECT_EQ(IsoDate(951868800), "2000-03-01T00:00:00Z");
+  EXPECT_EQ(IsoDate(4294967295), "2106-02-07T06:28:15Z");
 }
 
 TEST_F(CliTest, ProbesDocuments) {
@@ -141,8 +182,11 @@ TEST(CliOptionsTest, UsageShowsTheCommandsAsDocumented) {
   const std::string usage = Usage();
   EXPECT_TRUE(usage.starts_with(
       "ovelin-cli [--root DIR] [--cache-dir DIR] [--raw] COMMAND ...\n"
-      "  file-of URL                  print CacheFileForUrl of URL (one line)\n"
-      "  url-of NAME                  print UrlForCacheFile of NAME (one line)\n"
+      "  file-of URL                  print CacheFileForUrl of URL (one line); exit 1 when not "
+      "in the index\n"
+      "  url-of NAME                  print UrlForCacheFile of NAME (one line); exit 1 when not "
+      "in the index\n"
+      "  index [--format tsv|json]    print every record of the cache index in reading order\n"
       "  contains [--case] FILE TEXT  print LastMatchOffset and exit 0 when FILE holds TEXT, "
       "exit 1 when not\n"
       "  title FILE                   print DocumentTitle of FILE\n"))

@@ -691,9 +691,13 @@ TEST_F(HostileCacheTest, RebuildsEveryHostilePageInPlaceAndIntoAnotherFolder) {
       EXPECT_TRUE(host_fs.FileExists(output)) << output;
     }
   }
-  // A new name is made in UTF-8.
-  EXPECT_EQ(OutFolder(), (std::set<std::string>{"M0LONGVL.HTM", "M0MANYTG.HTM", "M0GROWTH.HTM",
-                                                Cp1252ToUtf8("M0BAD\xFF\xFE.HTM")}));
+  // A new name is made in UTF-8. The growing page's image value "a" is part
+  // of URLs in the index, and the first of them brings its file along.
+  std::set<std::string> copied{"M0LONGVL.HTM", "M0MANYTG.HTM", "M0GROWTH.HTM",
+                               Cp1252ToUtf8("M0BAD\xFF\xFE.HTM")};
+  const ShortString first_a = app->index.CacheFileForUrl("a");
+  if (first_a.view() != "MISSING.GIF") copied.insert(first_a.str());
+  EXPECT_EQ(OutFolder(), copied);
 
   // Long values are cut at 254 characters before they are looked up.
   const std::string long_out = ReadHost(out_host + "/M0LONGVL.HTM");

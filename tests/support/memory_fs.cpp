@@ -71,6 +71,7 @@ class MemoryFileHandle : public FileHandle {
     std::memcpy(data_->data() + pos, buffer, n);
     position_ += static_cast<std::int64_t>(n);
     *written = n;
+    fs_.writes_[data_.get()] = ++fs_.generation_;
     return Status::Ok();
   }
 
@@ -86,6 +87,16 @@ class MemoryFileHandle : public FileHandle {
   Status Size(std::int64_t* size) override {
     const std::lock_guard lock(fs_.mutex_);
     *size = static_cast<std::int64_t>(data_->size());
+    return Status::Ok();
+  }
+
+  // The contents' buffer stands for the inode, and the last change made to
+  // them (an AddFile, a write) for the modification time.
+  Status Identify(FileIdentity* identity) override {
+    const auto writes = fs_.writes_.find(data_.get());
+    *identity = {0, reinterpret_cast<std::uintptr_t>(data_.get()),
+                 static_cast<std::int64_t>(data_->size()),
+                 writes == fs_.writes_.end() ? 0 : static_cast<std::int64_t>(writes->second)};
     return Status::Ok();
   }
 
@@ -114,6 +125,7 @@ void MemoryDosFileSystem::AddFile(std::string_view path, std::string_view conten
   file.path = std::string(path);
   *file.data = std::string(contents);
   file.time = time;
+  writes_[file.data.get()] = ++generation_;
   if (BaseName(path).starts_with(".")) file.attributes |= kAttrHidden;
   files_[Key(path)] = std::move(file);
 }

@@ -75,6 +75,9 @@ class MemoryDosFileSystem : public DosFileSystem {
   std::recursive_mutex mutex_;
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
+  // When each file's contents last changed, counted in changes to any file.
+  std::map<const std::string*, std::uint64_t> writes_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace ovelin::testing
