@@ -166,6 +166,9 @@ class Exporter {
     Status status = CheckPlaces();
     if (!status.ok()) return status;
     ListCacheFolder();
+    if (files_.empty()) {
+      return Status::Error(Code::kNotFound, request_.cache_dir + ": no files in the cache folder");
+    }
     Plan();
     status = OpenOutputs();
     if (!status.ok()) return status;
@@ -182,11 +185,10 @@ class Exporter {
   // Nothing may be written inside the cache, and the cache may not lie in
   // what the export fills.
   Status CheckPlaces() {
+    // A cache with no place on the host (a file system in memory) has no
+    // folder to keep the output out of.
     const std::optional<std::string> cache_host = fs_.HostPath(request_.cache_dir);
-    if (!cache_host) {
-      return Status::Error(Code::kNotFound, request_.cache_dir + ": no such cache folder");
-    }
-    const std::string cache = CanonicalHostPath(*cache_host);
+    const std::string cache = cache_host ? CanonicalHostPath(*cache_host) : std::string("\n");
     if (!request_.mirror_dir.empty()) {
       const std::string mirror = CanonicalHostPath(request_.mirror_dir);
       if (mirror.empty()) {
@@ -371,35 +373,56 @@ class Exporter {
     progress_.Problem(CachePath(item.file->name) + ": " + status.message() + "; skipped");
   }
 
-  // A failure of the document is reported and the export goes on; a failure
-  // of what it writes ends the export.
+  // A failure of the document is reported and the export goes on: one that
+  // cannot be read, or whose place in the mirror is refused (a link or a
+  // folder in the way). A failure of what the export writes ends it.
   Status ExportItem(const Item& item, bool* written) {
+    std::unique_ptr<OutputFile> file;
+    if (!request_.mirror_dir.empty()) {
+      const Status status = CreateMirrorFile(item.local_path, &file);
+      if (status.code() == Code::kAccessDenied || status.code() == Code::kExists ||
+          status.code() == Code::kInvalidArgument) {
+        Skip(item, status);
+        return Status::Ok();
+      }
+      if (!status.ok()) return status;
+    }
     const bool html = IsHtml(item);
     const std::int64_t limit = html ? kMaxRewrittenPage : kWholeReadLimit;
     if (item.file->size <= limit) {
       std::string bytes;
       const Status read = ReadAll(fs_, CachePath(item.file->name), limit, &bytes);
       if (!read.ok()) {
+        DropMirrorFile(item, std::move(file));
         Skip(item, read);
         return Status::Ok();
       }
       *written = true;
-      return WriteWhole(item, html, bytes);
+      return WriteWhole(item, html, bytes, file.get());
     }
     if (html) {
       progress_.Note(CachePath(item.file->name) +
                      ": too large to rewrite its links; copied as it is");
     }
-    return WriteStreamed(item, written);
+    const Status status = WriteStreamed(item, file.get(), written);
+    if (status.ok() && !*written) DropMirrorFile(item, std::move(file));
+    return status;
   }
 
-  Status WriteWhole(const Item& item, bool html, const std::string& bytes) {
+  // A document that was not exported leaves no empty or partial file.
+  void DropMirrorFile(const Item& item, std::unique_ptr<OutputFile> file) {
+    if (!file) return;
+    file->Close();
+    mirror_.RemoveFile(item.local_path);
+  }
+
+  Status WriteWhole(const Item& item, bool html, const std::string& bytes, OutputFile* file) {
     std::string title;
-    if (!request_.mirror_dir.empty()) {
+    if (file != nullptr) {
       if (html) title = HtmlTitle(bytes);
-      const std::string mirrored = html && item.record ? RewritePage(item, bytes) : std::string();
-      Status status =
-          WriteMirrorFile(item, html && item.record ? std::string_view(mirrored) : bytes);
+      const bool rewrite = html && item.record != nullptr;
+      Status status = file->Write(rewrite ? RewritePage(item, bytes) : bytes);
+      if (status.ok()) status = CloseMirrorFile(item, *file);
       if (!status.ok()) return status;
     }
     if (warc_ && item.record != nullptr) {
@@ -413,23 +436,20 @@ class Exporter {
     return Row(item, title);
   }
 
+  Status CloseMirrorFile(const Item& item, OutputFile& file) {
+    Status status = file.SetTime(item.file->fetched);
+    if (status.ok()) status = file.Close();
+    return status;
+  }
+
   WarcResource Resource(const Item& item, std::string digest) const {
     return {item.record->url, item.file->fetched, ContentType(item), item.file->size,
             std::move(digest)};
   }
 
-  Status WriteMirrorFile(const Item& item, std::string_view bytes) {
-    std::unique_ptr<OutputFile> file;
-    Status status = CreateMirrorFile(item.local_path, &file);
-    if (status.ok()) status = file->Write(bytes);
-    if (status.ok()) status = file->SetTime(item.file->fetched);
-    if (status.ok()) status = file->Close();
-    return status;
-  }
-
   // Large files: the digest is read first, then the bytes go to both forms
   // block by block.
-  Status WriteStreamed(const Item& item, bool* written) {
+  Status WriteStreamed(const Item& item, OutputFile* file, bool* written) {
     const bool to_warc = warc_ && item.record != nullptr;
     std::string digest;
     if (to_warc) {
@@ -443,11 +463,6 @@ class Exporter {
         return Status::Ok();
       }
       digest = sha1.FinishLabel();
-    }
-    std::unique_ptr<OutputFile> file;
-    if (!request_.mirror_dir.empty()) {
-      Status status = CreateMirrorFile(item.local_path, &file);
-      if (!status.ok()) return status;
     }
     const std::int64_t record_start = to_warc ? warc_out_->Position() : 0;
     if (to_warc) {
@@ -469,7 +484,6 @@ class Exporter {
         if (status.ok()) status = warc_out_->Truncate(record_start);
         if (!status.ok()) return status;
       }
-      if (file) file->Close();
       if (!result_.stopped) Skip(item, read);
       return Status::Ok();
     }
@@ -478,8 +492,7 @@ class Exporter {
       if (!status.ok()) return status;
     }
     if (file) {
-      Status status = file->SetTime(item.file->fetched);
-      if (status.ok()) status = file->Close();
+      Status status = CloseMirrorFile(item, *file);
       if (!status.ok()) return status;
     }
     *written = true;

@@ -12,7 +12,8 @@
 //   other than http comes first as "scheme%3A"; a URL without a host gives
 //   "scheme%3A" alone;
 // - a path ending in '/' gets the name "index.html"; a name that really is
-//   "index.html" becomes "index%2Ehtml", so the two never meet;
+//   "index.html" becomes "index%2Ehtml" (then, as HTML, "index%2Ehtml%.html"),
+//   so the two never meet;
 // - a query is kept in the last name as %3F and its bytes;
 // - the names "." and ".." become %2E and %2E%2E, an empty name (from "//")
 //   becomes %_;

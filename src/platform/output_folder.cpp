@@ -235,41 +235,67 @@ bool OutputFolder::IsEmpty() const {
   return empty;
 }
 
-Status OutputFolder::CreateFile(std::string_view relative, bool replace,
-                                std::unique_ptr<OutputFile>* file) {
+// Opens the folder that holds relative's last component, making the missing
+// folders on the way, never through a link; *name is that last component.
+Status OutputFolder::OpenParent(std::string_view relative, int* parent, std::string* name) const {
   Fd folder(dup(fd_));
   if (folder.get() < 0) return WriteError(errno, relative);
   std::string_view rest = relative;
   for (;;) {
     const std::size_t slash = rest.find('/');
-    const std::string name(rest.substr(0, slash));
-    if (!IsPlainName(name)) {
+    *name = std::string(rest.substr(0, slash));
+    if (!IsPlainName(*name)) {
       return Status::Error(Code::kInvalidArgument, std::string(relative) + ": not a plain path");
     }
     if (slash == std::string_view::npos) {
-      constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-      int fd = openat(folder.get(), name.c_str(), kFlags, 0644);
-      if (fd < 0 && errno == EEXIST && replace) {
-        // Only a regular file is replaced: a link is removed as itself
-        // (unlinkat never follows it) only when it is not a folder.
-        struct stat st {};
-        if (fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISREG(st.st_mode)) {
-          return WriteError(S_ISDIR(st.st_mode) ? EISDIR : ELOOP, relative);
-        }
-        if (unlinkat(folder.get(), name.c_str(), 0) != 0) return WriteError(errno, relative);
-        fd = openat(folder.get(), name.c_str(), kFlags, 0644);
-      }
-      if (fd < 0) return WriteError(errno, relative);
-      *file = std::make_unique<HostOutputFile>(fd, std::string(relative));
+      *parent = folder.release();
       return Status::Ok();
     }
     Status status;
-    const int next = OpenSubfolder(folder.get(), name, relative, &status);
+    const int next = OpenSubfolder(folder.get(), *name, relative, &status);
     if (next < 0) return status;
     folder.reset(next);
     rest.remove_prefix(slash + 1);
   }
+}
+
+Status OutputFolder::CreateFile(std::string_view relative, bool replace,
+                                std::unique_ptr<OutputFile>* file) {
+  int parent_fd = -1;
+  std::string name;
+  Status status = OpenParent(relative, &parent_fd, &name);
+  if (!status.ok()) return status;
+  const Fd parent(parent_fd);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = openat(parent.get(), name.c_str(), kFlags, 0644);
+  if (fd < 0 && errno == EEXIST && replace) {
+    // Only a regular file is replaced; a link or a folder in the way refuses.
+    struct stat st {};
+    if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(st.st_mode)) {
+      return WriteError(S_ISDIR(st.st_mode) ? EISDIR : ELOOP, relative);
+    }
+    if (unlinkat(parent.get(), name.c_str(), 0) != 0) return WriteError(errno, relative);
+    fd = openat(parent.get(), name.c_str(), kFlags, 0644);
+  }
+  if (fd < 0) return WriteError(errno, relative);
+  *file = std::make_unique<HostOutputFile>(fd, std::string(relative));
+  return Status::Ok();
+}
+
+Status OutputFolder::RemoveFile(std::string_view relative) {
+  int parent_fd = -1;
+  std::string name;
+  Status status = OpenParent(relative, &parent_fd, &name);
+  if (!status.ok()) return status;
+  const Fd parent(parent_fd);
+  struct stat st {};
+  if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return WriteError(errno, relative);
+  }
+  if (!S_ISREG(st.st_mode)) return WriteError(EISDIR, relative);
+  if (unlinkat(parent.get(), name.c_str(), 0) != 0) return WriteError(errno, relative);
+  return Status::Ok();
 }
 
 Status OutputFolder::Rename(std::string_view from, std::string_view to, bool replace) {
@@ -305,7 +331,7 @@ std::string CanonicalHostPath(std::string_view path) {
     const std::size_t slash = existing.find_last_of('/');
     if (slash == std::string::npos) return std::string(path);
     const std::string tail = existing.substr(slash + 1);
-    if (tail == "..") return std::string(path);  // cannot be resolved without its folder
+    if (tail == "..") return {};  // what it steps back from does not exist
     if (!tail.empty() && tail != ".") rest = rest.empty() ? tail : tail + "/" + rest;
     existing.resize(slash == 0 ? 1 : slash);
     if (existing == "/" && slash == 0) {

@@ -58,6 +58,9 @@ class OutputFolder {
   // removes that regular file first (never a folder, never a link's target).
   Status CreateFile(std::string_view relative, bool replace, std::unique_ptr<OutputFile>* file);
 
+  // Removes the regular file at relative (a link or folder there refuses).
+  Status RemoveFile(std::string_view relative);
+
   // Renames the entry from over to, both plain names in this folder; without
   // replace an existing to gives kExists and is left alone.
   Status Rename(std::string_view from, std::string_view to, bool replace);
@@ -66,12 +69,13 @@ class OutputFolder {
 
  private:
   explicit OutputFolder(int fd) : fd_(fd) {}
+  Status OpenParent(std::string_view relative, int* parent, std::string* name) const;
   int fd_ = -1;
 };
 
 // The absolute, link-free form of a host path whose last components may not
 // exist yet: the existing part resolved by the host, the rest appended.
-// Empty for a relative path.
+// Empty for a relative path, or one whose ".." follows a missing folder.
 std::string CanonicalHostPath(std::string_view path);
 
 // True when path (canonical) is folder (canonical) or lies below it.
