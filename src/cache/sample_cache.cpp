@@ -568,13 +568,13 @@ std::vector<HashRecord> SampleCache::IndexRecords() const {
   return records;
 }
 
-IndexFormat SampleCache::index_format() const {
-  return options_.hash_file && HashFileLibraryAvailable() ? IndexFormat::kHashFile
-                                                          : IndexFormat::kImitation;
+SampleIndexFormat SampleCache::index_format() const {
+  return options_.hash_file && HashFileLibraryAvailable() ? SampleIndexFormat::kHashFile
+                                                          : SampleIndexFormat::kImitation;
 }
 
 Status SampleCache::MakeIndex(std::string* bytes) const {
-  if (index_format() == IndexFormat::kImitation) {
+  if (index_format() == SampleIndexFormat::kImitation) {
     *bytes = ImitationIndexBytes();
     return Status::Ok();
   }

@@ -41,7 +41,7 @@ struct SampleCacheOptions {
 // How fat.db is written: by the hash file library itself, or as an imitation
 // of its pages (records in 4096-byte pages, filled from their ends, each
 // record's value just before its key).
-enum class IndexFormat { kHashFile, kImitation };
+enum class SampleIndexFormat { kHashFile, kImitation };
 
 // One cached document.
 struct SampleDocument {
@@ -65,7 +65,7 @@ class SampleCache {
   // The bytes of documents()[index]'s cache file.
   std::string Contents(std::size_t index) const;
   // Which format IndexBytes gives.
-  IndexFormat index_format() const;
+  SampleIndexFormat index_format() const;
   // The bytes of fat.db, in index_format().
   Status MakeIndex(std::string* bytes) const;
   // MakeIndex's bytes; empty when it fails.

@@ -63,6 +63,7 @@ using DbOpen = DB* (*)(const char* file, int flags, int mode, DBTYPE type, const
 constexpr char kLibrary[] = "libdb.so.2";
 constexpr unsigned kPageSize = 4096;
 constexpr int kLittleEndian = 1234;
+constexpr int kBigEndian = 4321;
 
 // The library, loaded on first use and kept for the life of the process.
 struct Library {
@@ -168,8 +169,12 @@ Status MakeHashFile(std::span<const HashRecord> records, const HashFileLayout& l
 
   {
     const ZeroedAllocations zeroed;
-    const db185::HASHINFO info{kPageSize, layout.fill_factor, layout.expected_records, 0,
-                               nullptr,   kLittleEndian};
+    const db185::HASHINFO info{layout.page_size != 0 ? layout.page_size : kPageSize,
+                               layout.fill_factor,
+                               layout.expected_records,
+                               0,
+                               nullptr,
+                               layout.big_endian ? kBigEndian : kLittleEndian};
     db185::DB* db = library.dbopen(file.path().c_str(), O_CREAT | O_RDWR | O_TRUNC, 0600,
                                    db185::DB_HASH, &info);
     if (db == nullptr) return HostError("cannot create " + file.path());

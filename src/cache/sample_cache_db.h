@@ -19,9 +19,12 @@ struct HashRecord {
   std::string value;
 };
 
-// How a new hash file is laid out beyond its fixed 4096-byte pages and
-// little-endian (1234) byte order. Zeros take the library's defaults.
+// How a new hash file is laid out. Zeros take the library's defaults.
 struct HashFileLayout {
+  // Bytes per page: 4096 unless given.
+  unsigned page_size = 0;
+  // The pages' byte order: little-endian (1234) unless set.
+  bool big_endian = false;
   // Keys per bucket before the table grows.
   unsigned fill_factor = 0;
   // Records expected: with fill_factor, sizes the table from the start.

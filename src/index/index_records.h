@@ -34,9 +34,9 @@ struct IndexRecord {
 
 // What reading an index found.
 enum class IndexFormat {
-  kHashFile,    // a DB 1.85 hash file: the records are its live records
-  kNotHashFile, // no such header: the lookups fall back to scanning the bytes
-  kUnreadable,  // missing, or a read failed
+  kHashFile,     // a DB 1.85 hash file: the records are its live records
+  kNotHashFile,  // no such header: the lookups fall back to scanning the bytes
+  kUnreadable,   // missing, or a read failed
 };
 
 // The live records of one fat.db, read whole once and kept.
@@ -46,6 +46,8 @@ class IndexRecords {
   // not parse is skipped; the rest are kept. Never throws; a hostile file gets
   // no read outside it and no allocation beyond a bound tied to its size.
   static IndexRecords Read(DosFileSystem& fs, std::string_view path);
+  // The same over a file already open, read from its start.
+  static IndexRecords Read(FileHandle& file);
   // The same over bytes already in memory (tests, fuzzing).
   static IndexRecords Parse(std::string_view bytes);
 
@@ -59,8 +61,15 @@ class IndexRecords {
   bool FindByUrl(std::string_view url, IndexRecord* record) const;
   // The record whose cache file name equals name, ASCII case ignored.
   bool FindByFileName(std::string_view name, IndexRecord* record) const;
+  // The record whose URL holds text at the smallest offset in the file: the
+  // first occurrence of text that a scan of the file's bytes would meet if
+  // it looked only inside the URLs of live records. False when none holds it
+  // or text is empty. record may be null for FindBy* as well.
+  bool FindUrlContaining(std::string_view text, IndexRecord* record) const;
 
  private:
+  static IndexRecords FromBytes(std::string bytes);
+
   IndexFormat format_ = IndexFormat::kUnreadable;
   // Filled by the reader; its layout is the reader's own.
   struct Store;

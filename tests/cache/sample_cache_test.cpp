@@ -187,7 +187,7 @@ TEST_F(SampleCacheTest, TheHashFileHoldsEveryRecord) {
   SampleCacheOptions options;
   options.documents = 600;
   const SampleCache cache(options);
-  ASSERT_EQ(cache.index_format(), IndexFormat::kHashFile);
+  ASSERT_EQ(cache.index_format(), SampleIndexFormat::kHashFile);
   std::string bytes;
   ASSERT_TRUE(cache.MakeIndex(&bytes).ok());
   std::vector<HashRecord> read;
