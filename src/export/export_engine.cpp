@@ -221,8 +221,13 @@ class Exporter {
   }
 
   void ListCacheFolder() {
-    const std::unique_ptr<DirSearch> search =
-        fs_.FindFiles(request_.cache_dir + "\\*.*", kAttrReadOnly | kAttrHidden | kAttrSystem);
+    const std::string pattern = request_.cache_dir + "\\*.*";
+    constexpr std::uint8_t kMask = kAttrReadOnly | kAttrHidden | kAttrSystem;
+    // A search left open keeps the cache folder open for the reads that
+    // follow: the file system then opens each file by its name in that
+    // folder instead of walking the whole path for each of 100,000 files.
+    open_search_ = fs_.FindFiles(pattern, kMask);
+    const std::unique_ptr<DirSearch> search = fs_.FindFiles(pattern, kMask);
     DirEntry entry;
     while (search->Next(&entry)) {
       auto file = std::make_unique<CacheFile>(
@@ -263,6 +268,10 @@ class Exporter {
           item.local_path = layout_.AddUnindexed(item.file->name);
         }
       }
+      // Folder by folder: each folder of the mirror is then opened once.
+      std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        return a.local_path < b.local_path;
+      });
     }
     std::int64_t bytes = 0;
     for (const Item& item : items_) bytes += item.file->size;
@@ -617,6 +626,7 @@ class Exporter {
   const std::atomic<bool>& stop_;
   ExportResult& result_;
 
+  std::unique_ptr<DirSearch> open_search_;
   std::vector<std::unique_ptr<CacheFile>> files_;
   std::unordered_map<std::string, const CacheFile*> files_by_name_;
   std::unordered_map<std::string, const ExportRecord*> record_by_file_;

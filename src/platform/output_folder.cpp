@@ -20,6 +20,10 @@ namespace {
 
 using Code = Status::Code;
 
+// Open folders kept by one OutputFolder; far below the usual limit of 1024
+// descriptors a process may hold.
+constexpr std::size_t kCachedFolders = 256;
+
 // The export's errors name what was being written, so the host's text follows
 // the path rather than standing alone.
 Status WriteError(int error, std::string_view what) {
@@ -183,15 +187,22 @@ class HostOutputFile : public OutputFile {
 }  // namespace
 
 OutputFolder::~OutputFolder() {
+  CloseFolders();
   if (fd_ >= 0) close(fd_);
 }
 
-OutputFolder::OutputFolder(OutputFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+OutputFolder::OutputFolder(OutputFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), folders_(std::move(other.folders_)) {
+  other.folders_.clear();
+}
 
 OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
   if (this != &other) {
+    CloseFolders();
     if (fd_ >= 0) close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    folders_ = std::move(other.folders_);
+    other.folders_.clear();
   }
   return *this;
 }
@@ -237,46 +248,66 @@ bool OutputFolder::IsEmpty() const {
 
 // Opens the folder that holds relative's last component, making the missing
 // folders on the way, never through a link; *name is that last component.
-Status OutputFolder::OpenParent(std::string_view relative, int* parent, std::string* name) const {
+// The descriptor belongs to the folder cache.
+Status OutputFolder::OpenParent(std::string_view relative, int* parent, std::string* name) {
+  const std::size_t last = relative.rfind('/');
+  *name = std::string(relative.substr(last == std::string_view::npos ? 0 : last + 1));
+  if (!IsPlainName(*name)) {
+    return Status::Error(Code::kInvalidArgument, std::string(relative) + ": not a plain path");
+  }
+  if (last == std::string_view::npos) {
+    *parent = fd_;
+    return Status::Ok();
+  }
+  const std::string folder_path(relative.substr(0, last));
+  if (const auto cached = folders_.find(folder_path); cached != folders_.end()) {
+    *parent = cached->second;
+    return Status::Ok();
+  }
+  if (folders_.size() >= kCachedFolders) CloseFolders();
   Fd folder(dup(fd_));
   if (folder.get() < 0) return WriteError(errno, relative);
-  std::string_view rest = relative;
+  std::string_view rest = folder_path;
   for (;;) {
     const std::size_t slash = rest.find('/');
-    *name = std::string(rest.substr(0, slash));
-    if (!IsPlainName(*name)) {
+    const std::string component(rest.substr(0, slash));
+    if (!IsPlainName(component)) {
       return Status::Error(Code::kInvalidArgument, std::string(relative) + ": not a plain path");
     }
-    if (slash == std::string_view::npos) {
-      *parent = folder.release();
-      return Status::Ok();
-    }
     Status status;
-    const int next = OpenSubfolder(folder.get(), *name, relative, &status);
+    const int next = OpenSubfolder(folder.get(), component, relative, &status);
     if (next < 0) return status;
     folder.reset(next);
+    if (slash == std::string_view::npos) break;
     rest.remove_prefix(slash + 1);
   }
+  *parent = folder.release();
+  folders_.emplace(folder_path, *parent);
+  return Status::Ok();
+}
+
+void OutputFolder::CloseFolders() {
+  for (const auto& [path, fd] : folders_) close(fd);
+  folders_.clear();
 }
 
 Status OutputFolder::CreateFile(std::string_view relative, bool replace,
                                 std::unique_ptr<OutputFile>* file) {
-  int parent_fd = -1;
+  int parent = -1;
   std::string name;
-  Status status = OpenParent(relative, &parent_fd, &name);
+  Status status = OpenParent(relative, &parent, &name);
   if (!status.ok()) return status;
-  const Fd parent(parent_fd);
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = openat(parent.get(), name.c_str(), kFlags, 0644);
+  int fd = openat(parent, name.c_str(), kFlags, 0644);
   if (fd < 0 && errno == EEXIST && replace) {
     // Only a regular file is replaced; a link or a folder in the way refuses.
     struct stat st {};
-    if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISREG(st.st_mode)) {
       return WriteError(S_ISDIR(st.st_mode) ? EISDIR : ELOOP, relative);
     }
-    if (unlinkat(parent.get(), name.c_str(), 0) != 0) return WriteError(errno, relative);
-    fd = openat(parent.get(), name.c_str(), kFlags, 0644);
+    if (unlinkat(parent, name.c_str(), 0) != 0) return WriteError(errno, relative);
+    fd = openat(parent, name.c_str(), kFlags, 0644);
   }
   if (fd < 0) return WriteError(errno, relative);
   *file = std::make_unique<HostOutputFile>(fd, std::string(relative));
@@ -284,17 +315,16 @@ Status OutputFolder::CreateFile(std::string_view relative, bool replace,
 }
 
 Status OutputFolder::RemoveFile(std::string_view relative) {
-  int parent_fd = -1;
+  int parent = -1;
   std::string name;
-  Status status = OpenParent(relative, &parent_fd, &name);
+  Status status = OpenParent(relative, &parent, &name);
   if (!status.ok()) return status;
-  const Fd parent(parent_fd);
   struct stat st {};
-  if (fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return WriteError(errno, relative);
   }
   if (!S_ISREG(st.st_mode)) return WriteError(EISDIR, relative);
-  if (unlinkat(parent.get(), name.c_str(), 0) != 0) return WriteError(errno, relative);
+  if (unlinkat(parent, name.c_str(), 0) != 0) return WriteError(errno, relative);
   return Status::Ok();
 }
 

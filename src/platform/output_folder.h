@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/status.h"
 
@@ -69,8 +70,16 @@ class OutputFolder {
 
  private:
   explicit OutputFolder(int fd) : fd_(fd) {}
-  Status OpenParent(std::string_view relative, int* parent, std::string* name) const;
+  // The folder holding relative's last component (made when missing) as a
+  // descriptor of the folder cache, and that component.
+  Status OpenParent(std::string_view relative, int* parent, std::string* name);
+  void CloseFolders();
+
   int fd_ = -1;
+  // Folders below this one already opened, by their relative path: a mirror
+  // writes thousands of files into each, and walking the path again for each
+  // file would cost more than the write. Bounded; emptied when full.
+  std::unordered_map<std::string, int> folders_;
 };
 
 // The absolute, link-free form of a host path whose last components may not
