@@ -55,19 +55,18 @@ fi
 echo "warming the page cache ..." >&2
 find "$cache" -type f -print0 | xargs -0 cat >/dev/null
 
-# One run, output discarded, its results removed before and after: wall
-# time, processor time (user and system) in seconds, and the maximum
-# resident set in KiB.
+# One run, output discarded, into an empty folder with the disk's dirty pages
+# written first: wall time, processor time (user and system) in seconds, and
+# the maximum resident set in KiB.
 run_once() {
   local timing
   timing=$(mktemp)
   rm -rf "$out"
   mkdir -p "$out"
-  /usr/bin/time -o "$timing" -f "%e %U %S %M" "$@" >/dev/null 2>&1 || echo "failed: $*" >&2
   sync
+  /usr/bin/time -o "$timing" -f "%e %U %S %M" "$@" >/dev/null 2>&1 || echo "failed: $*" >&2
   awk '{printf "%s %.2f %s\n", $1, $2 + $3, $4}' "$timing"
   rm -f "$timing"
-  rm -rf "$out"
 }
 
 declare -A walls cpus rss
@@ -81,10 +80,11 @@ measure() {
   rss[$name]=0
   local run wall cpu kib
   for ((run = 0; run < runs; run++)); do
-    read -r wall cpu kib < <(run_once "$@")
+    run_once "$@" >"$bench_dir/last-run"
+    read -r wall cpu kib <"$bench_dir/last-run"
     walls[$name]+="$wall "
     cpus[$name]+="$cpu "
-    ((kib > rss[$name])) && rss[$name]=$kib
+    if ((kib > rss[$name])); then rss[$name]=$kib; fi
   done
 }
 
@@ -100,6 +100,7 @@ measure "ovelin-cli export --warc" "${ovelin[@]}" --warc "$out/cache.warc.gz"
 measure "ovelin-cli export --mirror --warc" "${ovelin[@]}" --mirror "$out/mirror" \
   --warc "$out/cache.warc.gz"
 
+rm -rf "$out"
 echo "cache: $(find "$cache" -type f | wc -l) files, $(du -sb "$cache" | cut -f1) bytes;" \
   "$runs runs each; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 

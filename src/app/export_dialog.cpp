@@ -70,7 +70,7 @@ class TExport::Progress : public ExportProgress {
   std::chrono::steady_clock::time_point last_{};
 };
 
-TExport::TExport(OvelinApp& app) : ui::Form(app.ui, "Export", {0, 0, 440, 272}), app_(app) {
+TExport::TExport(OvelinApp& app) : ui::Form(app.ui, "Export", {0, 0, 440, 282}), app_(app) {
   SetCaption("Export");
   border = Border::kDialog;
   placement = Placement::kScreenCenter;
@@ -82,6 +82,7 @@ TExport::TExport(OvelinApp& app) : ui::Form(app.ui, "Export", {0, 0, 440, 272}),
   WarcBtn.SetHint("Choose the file");
   StartBtn.SetRole(ui::Button::Role::kDefault);
   CloseBtn.SetRole(ui::Button::Role::kCancel);
+  ExportGauge.back_color = "white";
   WarcDialog.title = "Export to WARC file";
   WarcDialog.filter = "WARC Files|*.warc.gz|All Files|*.*";
   WarcDialog.default_ext = "gz";

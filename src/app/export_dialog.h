@@ -41,18 +41,18 @@ class TExport : public ui::Form {
 
   bool running() const { return running_; }
 
-  ui::RadioGroup WhatRG{*this, "WhatRG", {10, 8, 420, 62}, "Export"};
-  ui::CheckBox MirrorCB{*this, "MirrorCB", {10, 80, 180, 17}, "Offline mirror in folder:"};
-  ui::Edit MirrorDir{*this, "MirrorDir", {10, 98, 380, 24}};
-  ui::Button MirrorBtn{*this, "MirrorBtn", {396, 98, 34, 24}, "..."};
-  ui::CheckBox WarcCB{*this, "WarcCB", {10, 130, 180, 17}, "WARC file:"};
-  ui::Edit WarcFile{*this, "WarcFile", {10, 148, 380, 24}};
-  ui::Button WarcBtn{*this, "WarcBtn", {396, 148, 34, 24}, "..."};
-  ui::Gauge ExportGauge{*this, "ExportGauge", {10, 184, 420, 21}};
-  ui::Label Counts{*this, "Counts", {10, 210, 420, 16}, ""};
-  ui::Button StartBtn{*this, "StartBtn", {170, 236, 80, 27}, "&Start"};
-  ui::Button StopBtn{*this, "StopBtn", {260, 236, 80, 27}, "S&top"};
-  ui::Button CloseBtn{*this, "CloseBtn", {350, 236, 80, 27}, "Close"};
+  ui::RadioGroup WhatRG{*this, "WhatRG", {10, 8, 420, 72}, "Export"};
+  ui::CheckBox MirrorCB{*this, "MirrorCB", {10, 90, 180, 17}, "Offline mirror in folder:"};
+  ui::Edit MirrorDir{*this, "MirrorDir", {10, 108, 380, 24}};
+  ui::Button MirrorBtn{*this, "MirrorBtn", {396, 108, 34, 24}, "..."};
+  ui::CheckBox WarcCB{*this, "WarcCB", {10, 140, 180, 17}, "WARC file:"};
+  ui::Edit WarcFile{*this, "WarcFile", {10, 158, 380, 24}};
+  ui::Button WarcBtn{*this, "WarcBtn", {396, 158, 34, 24}, "..."};
+  ui::Gauge ExportGauge{*this, "ExportGauge", {10, 194, 420, 21}};
+  ui::Label Counts{*this, "Counts", {10, 220, 420, 16}, ""};
+  ui::Button StartBtn{*this, "StartBtn", {170, 246, 80, 27}, "&Start"};
+  ui::Button StopBtn{*this, "StopBtn", {260, 246, 80, 27}, "S&top"};
+  ui::Button CloseBtn{*this, "CloseBtn", {350, 246, 80, 27}, "Close"};
 
   ui::FileDialogOptions WarcDialog;
 

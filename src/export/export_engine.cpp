@@ -23,7 +23,9 @@ using Code = Status::Code;
 
 // Files up to this size are read once into memory and serve both forms;
 // larger ones are streamed, twice when a WARC digest must precede the body.
-constexpr std::int64_t kWholeReadLimit = 4 * 1024 * 1024;
+// Small enough that compressing one takes well under the tenth of a second
+// within which Stop must land.
+constexpr std::int64_t kWholeReadLimit = 1024 * 1024;
 constexpr std::size_t kBlockSize = 256 * 1024;
 constexpr char kSoftware[] = "Ovelin 0.89";
 
@@ -269,9 +271,8 @@ class Exporter {
         }
       }
       // Folder by folder: each folder of the mirror is then opened once.
-      std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        return a.local_path < b.local_path;
-      });
+      std::stable_sort(items_.begin(), items_.end(),
+                       [](const Item& a, const Item& b) { return a.local_path < b.local_path; });
     }
     std::int64_t bytes = 0;
     for (const Item& item : items_) bytes += item.file->size;

@@ -302,8 +302,7 @@ Status OutputFolder::CreateFile(std::string_view relative, bool replace,
   if (fd < 0 && errno == EEXIST && replace) {
     // Only a regular file is replaced; a link or a folder in the way refuses.
     struct stat st {};
-    if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        !S_ISREG(st.st_mode)) {
+    if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
       return WriteError(S_ISDIR(st.st_mode) ? EISDIR : ELOOP, relative);
     }
     if (unlinkat(parent, name.c_str(), 0) != 0) return WriteError(errno, relative);

@@ -221,10 +221,12 @@ TEST_F(ExportEngineTest, UnreadableDocumentsAreReportedAndSkipped) {
 }
 
 TEST_F(ExportEngineTest, StoppedExportKeepsAValidPartFile) {
-  RecordingProgress progress(&stop_, 2);
+  // The mirror is written folder by folder: _unindexed's two files (no
+  // records), then h/d/p.html and h/d/q.html.
+  RecordingProgress progress(&stop_, 4);
   ASSERT_TRUE(Run(Request(true, true), &progress).ok());
   EXPECT_TRUE(result_.stopped);
-  EXPECT_EQ(result_.documents, 2u);
+  EXPECT_EQ(result_.documents, 4u);
   EXPECT_FALSE(fs::exists(root_ / "cache.warc.gz"));
   EXPECT_EQ(result_.warc_written, root_ / "cache.warc.gz.part");
   EXPECT_EQ(Warc("cache.warc.gz.part").size(), 3u);
