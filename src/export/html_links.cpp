@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "export/percent_escape.h"
 #include "platform/text.h"
 
 namespace ovelin {
@@ -279,7 +280,6 @@ void VisitHtmlLinks(std::string_view html, const std::function<void(const HtmlLi
 }
 
 std::string AttributeSafe(std::string_view url) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(url.size());
   for (const char c : url) {
@@ -287,9 +287,7 @@ std::string AttributeSafe(std::string_view url) {
     if (c == '&') {
       out += "&amp;";
     } else if (byte <= 0x20 || byte == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>') {
-      out.push_back('%');
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xF]);
+      AppendPercentEscape(&out, byte);
     } else {
       out.push_back(c);
     }

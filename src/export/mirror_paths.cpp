@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "export/percent_escape.h"
 #include "platform/text.h"
 #include "web/url_resolve.h"
 
 namespace ovelin {
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 // What a shortened name keeps of itself before its mark and hash.
 constexpr std::size_t kKeptNameBytes = 150;
 // The longest extension a shortened name carries over.
@@ -24,12 +24,6 @@ bool IsNameSafe(char c) {
          c == '-' || c == '_' || c == '~' || c == '+' || c == ',' || c == '=' || c == '@';
 }
 
-void AppendEscaped(std::string* out, unsigned char c) {
-  out->push_back('%');
-  out->push_back(kHexDigits[c >> 4]);
-  out->push_back(kHexDigits[c & 0xF]);
-}
-
 std::string Escaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -37,7 +31,7 @@ std::string Escaped(std::string_view text) {
     if (IsNameSafe(c)) {
       out.push_back(c);
     } else {
-      AppendEscaped(&out, static_cast<unsigned char>(c));
+      AppendPercentEscape(&out, static_cast<unsigned char>(c));
     }
   }
   return out;
@@ -117,7 +111,7 @@ std::string TopName(const UrlParts& parts) {
   for (const std::string_view reserved : kReservedTopNames) {
     if (top == reserved) {
       std::string encoded;
-      AppendEscaped(&encoded, static_cast<unsigned char>(top[0]));
+      AppendPercentEscape(&encoded, static_cast<unsigned char>(top[0]));
       return encoded + top.substr(1);
     }
   }

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <string>
 
+#include "export/percent_escape.h"
+
 namespace ovelin {
 namespace {
 
@@ -77,14 +79,11 @@ std::string WarcDate(std::int64_t unix_seconds) {
 }
 
 std::string WarcHeaderUri(std::string_view url) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const char c : url) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte >= 0x7F) {
-      out.push_back('%');
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xF]);
+      AppendPercentEscape(&out, byte);
     } else {
       out.push_back(c);
     }
