@@ -30,7 +30,8 @@ runs="${RUNS:-5}"
 documents="${DOCUMENTS:-100000}"
 root="$bench_dir/root"
 cache="$root/drive_c/NETSCAPE/CACHE"
-out="$bench_dir/out"
+outputs="$bench_dir/out"
+serial=0
 
 for tool in "$cli" "$make_sample"; do
   if [[ ! -x "$tool" ]]; then
@@ -55,13 +56,14 @@ fi
 echo "warming the page cache ..." >&2
 find "$cache" -type f -print0 | xargs -0 cat >/dev/null
 
-# One run, output discarded, into an empty folder with the disk's dirty pages
+# One run, output discarded, into a fresh folder with the disk's dirty pages
 # written first: wall time, processor time (user and system) in seconds, and
-# the maximum resident set in KiB.
+# the maximum resident set in KiB. Each run writes into a folder of its own
+# ($out is set per run), since removing 100,000 files between runs takes
+# longer than the runs; they all go at the end.
 run_once() {
   local timing
   timing=$(mktemp)
-  rm -rf "$out"
   mkdir -p "$out"
   sync
   /usr/bin/time -o "$timing" -f "%e %U %S %M" "$@" >/dev/null 2>&1 || echo "failed: $*" >&2
@@ -80,7 +82,9 @@ measure() {
   rss[$name]=0
   local run wall cpu kib
   for ((run = 0; run < runs; run++)); do
-    run_once "$@" >"$bench_dir/last-run"
+    ((++serial))
+    out="$outputs/$serial"
+    run_once "${@//@OUT@/$out}" >"$bench_dir/last-run"
     read -r wall cpu kib <"$bench_dir/last-run"
     walls[$name]+="$wall "
     cpus[$name]+="$cpu "
@@ -93,14 +97,14 @@ cp_name="cp -r"
 tar_name="tar -czf"
 # cp and the mirror, tar and the WARC file, alternating in one run, so that
 # the machine's state is shared by each pair.
-measure "$cp_name" cp -r "$cache" "$out/copy"
-measure "ovelin-cli export --mirror" "${ovelin[@]}" --mirror "$out/mirror"
-measure "$tar_name" tar -czf "$out/cache.tar.gz" -C "$cache" .
-measure "ovelin-cli export --warc" "${ovelin[@]}" --warc "$out/cache.warc.gz"
-measure "ovelin-cli export --mirror --warc" "${ovelin[@]}" --mirror "$out/mirror" \
-  --warc "$out/cache.warc.gz"
+rm -rf "$outputs"
+measure "$cp_name" cp -r "$cache" @OUT@/copy
+measure "ovelin-cli export --mirror" "${ovelin[@]}" --mirror @OUT@/mirror
+measure "$tar_name" tar -czf @OUT@/cache.tar.gz -C "$cache" .
+measure "ovelin-cli export --warc" "${ovelin[@]}" --warc @OUT@/cache.warc.gz
+measure "ovelin-cli export --mirror --warc" "${ovelin[@]}" --mirror @OUT@/mirror \
+  --warc @OUT@/cache.warc.gz
 
-rm -rf "$out"
 echo "cache: $(find "$cache" -type f | wc -l) files, $(du -sb "$cache" | cut -f1) bytes;" \
   "$runs runs each; load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
@@ -125,3 +129,4 @@ for name in "${names[@]}"; do
     "$(echo "${rss[$name]} / 1024" | bc -l)"
 done
 echo "reference: cp -r for the mirror, tar -czf for the WARC file (and for both together)"
+rm -rf "$outputs"
