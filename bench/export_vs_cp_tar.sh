@@ -112,7 +112,7 @@ median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR
 ratio() { echo "$1 / $2" | bc -l; }
 reference() {
   case "$1" in
-    *--warc*) echo "$tar_name" ;;
+    *--warc* | "$tar_name") echo "$tar_name" ;;
     *) echo "$cp_name" ;;
   esac
 }
