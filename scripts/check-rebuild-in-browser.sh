@@ -13,21 +13,7 @@ preset="${1:-release}"
 build="build/$preset"
 check=scripts/browser-check
 
-chromium_bin="$(command -v chromium || true)"
-if [ -z "$chromium_bin" ] || ! command -v node >/dev/null || ! command -v npm >/dev/null; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends chromium nodejs npm
-  chromium_bin="$(command -v chromium)"
-fi
-modules="build/browser-check"
-if [ ! -d "$modules/node_modules/playwright-core" ]; then
-  mkdir -p "$modules"
-  cp "$check/package.json" "$modules/"
-  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix "$modules" --no-audit --no-fund \
-    --loglevel=error
-fi
+. "$check/setup.sh"
 
 cmake --build --preset "$preset" --target ovelin-cli ovelin-make-sample >/dev/null
 

@@ -1,7 +1,8 @@
 // Opens every rebuilt page of a folder in headless Chromium (the system's
 // own browser, never a downloaded one) and checks that each image of the
-// page loaded and that no request left the folder.
-//   node check-pages.js CHROMIUM FOLDER
+// page loaded and that no request left the folder. With --recursive, the
+// pages of its subfolders too (an exported mirror).
+//   node check-pages.js CHROMIUM FOLDER [--recursive]
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -9,9 +10,10 @@ const { pathToFileURL } = require('url');
 const { chromium } = require('playwright-core');
 
 async function main() {
-  const [executablePath, folder] = process.argv.slice(2);
+  const [executablePath, folder, mode] = process.argv.slice(2);
   const root = pathToFileURL(path.resolve(folder) + path.sep).href;
-  const pages = fs.readdirSync(folder).filter((name) => /\.html?$/i.test(name)).sort();
+  const pages = fs.readdirSync(folder, { recursive: mode === '--recursive' })
+    .filter((name) => /\.html?$/i.test(name)).sort();
   const browser = await chromium.launch({
     executablePath,
     headless: true,

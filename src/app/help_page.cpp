@@ -88,6 +88,14 @@ directory. The chosen file stays the output of later rebuilds started with
 Open... . A file cannot be saved over itself. This item can be chosen once a
 document has been rebuilt.
 
+<DT><B>Export...</B>
+<DD>Writes the documents of the found list (with the images they show), or
+the whole cache, as an offline mirror folder that any browser opens (with an
+index of every document, manifest.csv and missing.csv) and/or as a WARC file
+for web archives. Start runs the export, the gauge follows it, and Stop ends
+it; an export that was stopped leaves its WARC file as FILE.part. The cache
+itself is never changed.
+
 <DT><B>Show URL List</B>
 <DD>Shows the <A HREF="#gather">URL list</A> window.
 

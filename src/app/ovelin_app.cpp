@@ -1,6 +1,7 @@
 #include "app/ovelin_app.h"
 
 #include "app/about_box.h"
+#include "app/export_dialog.h"
 #include "app/options_dialog.h"
 #include "app/toolbar.h"
 #include "cache/found_window.h"
@@ -43,13 +44,14 @@ void OvelinApp::CreateWindows() {
   Create(*this, Gather);
   Create(*this, AboutBox);
   Create(*this, ClipURL);
+  Create(*this, Export);
 }
 
 void OvelinApp::ShowMainWindow() { Bar1->Show(); }
 
 std::vector<ui::Form*> OvelinApp::Windows() const {
   return {Bar1.get(), Options.get(), Srch.get(), Progress.get(),
-          Found.get(), Gather.get(), AboutBox.get(), ClipURL.get()};
+          Found.get(), Gather.get(), AboutBox.get(), ClipURL.get(), Export.get()};
 }
 
 }  // namespace ovelin

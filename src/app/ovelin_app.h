@@ -30,6 +30,7 @@ class TFound;
 class TGather;
 class TAboutBox;
 class TClipURL;
+class TExport;
 
 // What the host gives the program: its file system, the browser's DDE link,
 // the clock and the window services.
@@ -60,7 +61,8 @@ class OvelinApp {
   // Shows the main window (the toolbar), the first step of running.
   void ShowMainWindow();
 
-  // The eight windows in the order they were created.
+  // The windows in the order they were created: the eight, then the export
+  // dialog.
   std::vector<ui::Form*> Windows() const;
 
   Platform platform;
@@ -79,6 +81,8 @@ class OvelinApp {
   std::unique_ptr<TGather> Gather;
   std::unique_ptr<TAboutBox> AboutBox;
   std::unique_ptr<TClipURL> ClipURL;
+  // The export dialog, created after the eight.
+  std::unique_ptr<TExport> Export;
 };
 
 }  // namespace ovelin

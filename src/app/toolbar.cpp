@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/about_box.h"
+#include "app/export_dialog.h"
 #include "app/help_page.h"
 #include "app/options_dialog.h"
 #include "app/ovelin_app.h"
@@ -91,6 +92,8 @@ TBar1::TBar1(OvelinApp& app)
   ClipMenu.OnClick = [this] { ClipMenuClick(); };
   Rebuild.OnClick = [this] { RebuildClick(); };
   Save.OnClick = [this] { SaveClick(); };
+  Export.SetHint("Export the cache as an offline mirror or a WARC file");
+  Export.OnClick = [this] { ExportClick(); };
   GatherURLs.OnClick = [this] { GatherURLsClick(); };
   StartCap.OnClick = [this] { StartCapClick(); };
   SwitchButtons.OnClick = [this] { SwitchButtonsClick(); };
@@ -245,6 +248,8 @@ void TBar1::SaveClick() {
   settings().RebuildOutput = path;
   app_.rebuild.RebuildDocument();
 }
+
+void TBar1::ExportClick() { app_.Export->Show(); }
 
 void TBar1::GatherURLsClick() { app_.Gather->Show(); }
 

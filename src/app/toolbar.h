@@ -66,6 +66,9 @@ class TBar1 : public ui::Form {
   // Rebuilds the current document into a file the user picks, which then
   // stays the output; refuses the document itself, whatever the letter case.
   void SaveClick();
+  // Shows the export dialog (the found list or the whole cache, as a
+  // mirror folder and/or a WARC file).
+  void ExportClick();
   void GatherURLsClick();
   // Starts the robot, or stops it when the URL list window's timer runs.
   void StartCapClick();
@@ -107,6 +110,7 @@ class TBar1 : public ui::Form {
   ui::MenuItem ClipMenu{PopupMenu1, "ClipMenu", "Clipboard URL"};
   ui::MenuItem Rebuild{PopupMenu1, "Rebuild", "&Open..."};
   ui::MenuItem Save{PopupMenu1, "Save", "Save &As..."};
+  ui::MenuItem Export{PopupMenu1, "Export", "&Export..."};
   ui::MenuItem N1{PopupMenu1, "N1", "-"};
   ui::MenuItem GatherURLs{PopupMenu1, "GatherURLs", "Show &URL List"};
   ui::MenuItem StartCap{PopupMenu1, "StartCap", "Start &clipboard robot"};

@@ -8,6 +8,7 @@
 #include "cache/cache_index.h"
 #include "cache/document_probes.h"
 #include "cli/index_command.h"
+#include "cli/export_command.h"
 #include "cli/list_command.h"
 #include "cli/rebuild_command.h"
 #include "cli/show_command.h"
@@ -108,6 +109,11 @@ int HelpCommand(Context& context, std::span<const std::string>) {
   return kExitOk;
 }
 
+int ExportWithSystemClock(Context& context, std::span<const std::string> arguments) {
+  const SystemClock clock;
+  return ExportCommand(context, arguments, clock);
+}
+
 int ListWithSystemClock(Context& context, std::span<const std::string> arguments) {
   const SystemClock clock;
   return ListCommand(context, arguments, clock);
@@ -129,6 +135,10 @@ constexpr Command kCommands[] = {
      -1, ListWithSystemClock},
     {"rebuild", "DOC -o OUT [--url URL] [--link-local] [--no-convert-links]",
      "rebuild DOC into OUT beside copies of its images; print the image links", -1, RebuildCommand},
+    {"export", "[list's filters] (--mirror DIR | --warc FILE)... [--force] [--quiet]",
+     "export the cache (or the pages list would list, with their images) as an offline mirror "
+     "and/or a WARC file",
+     -1, ExportWithSystemClock},
     {"show", "TARGET", "show a URL or a local file in the browser, starting it when needed", 1,
      ShowCommand},
     {"help", "", "print this help (also --help)", 0, HelpCommand},

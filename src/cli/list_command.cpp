@@ -106,6 +106,12 @@ ShortString ConvertedDate(std::string_view text, PresetWords words, const DosDat
 
 }  // namespace
 
+ListingFilter ListFilter(std::string_view since, std::string_view before, std::string_view text,
+                         bool case_sensitive, const DosDateTime& now) {
+  return {ConvertedDate(since, PresetWords::kSinceOnOk, now),
+          ConvertedDate(before, PresetWords::kBefore, now), ShortString(text), case_sensitive};
+}
+
 int ListCommand(Context& context, std::span<const std::string> arguments, const Clock& clock) {
   ListArguments parsed;
   std::string error;
@@ -113,10 +119,8 @@ int ListCommand(Context& context, std::span<const std::string> arguments, const 
     PrintError(context, error);
     return kExitUsage;
   }
-  const DosDateTime now = clock.Now();
-  PrintedListingView view({ConvertedDate(parsed.since, PresetWords::kSinceOnOk, now),
-                           ConvertedDate(parsed.before, PresetWords::kBefore, now), parsed.text,
-                           parsed.case_sensitive});
+  PrintedListingView view(
+      ListFilter(parsed.since, parsed.before, parsed.text, parsed.case_sensitive, clock.Now()));
   DocumentProbes probes(context.fs,
                         [&context](std::string_view message) { PrintError(context, message); });
   CacheListing listing(context.fs, probes, view);

@@ -7,10 +7,17 @@
 #include <span>
 #include <string>
 
+#include "cache/cache_listing.h"
 #include "cli/cli_commands.h"
 #include "platform/clock.h"
 
 namespace ovelin::cli {
+
+// The listing filter of list's --since, --before, --text and --case values:
+// the search dialog's presets ("creation", "now", ...) converted with today
+// as now; any other date text is compared as it stands.
+ListingFilter ListFilter(std::string_view since, std::string_view before, std::string_view text,
+                         bool case_sensitive, const DosDateTime& now);
 
 // list [--dir DIR] [--since S] [--before B] [--text T] [--case]. DIR defaults
 // to the cache directory, S to "creation" and B to "now"; S and B take the

@@ -78,6 +78,7 @@ TEST_F(ToolbarTest, MenuHoldsEveryItemInOrder) {
       {"Clipboard URL", "", "", true},
       {"&Open...", "", "Rebuild a saved file", true},
       {"Save &As...", "", "Copy rebuild document", false},
+      {"&Export...", "", "Export the cache as an offline mirror or a WARC file", true},
       {"-", "", "", true},
       {"Show &URL List", "", "", true},
       {"Start &clipboard robot", "", "", true},

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "app/about_box.h"
+#include "app/export_dialog.h"
 #include "app/options_dialog.h"
 #include "app/ovelin_app.h"
 #include "app/toolbar.h"
@@ -184,6 +185,14 @@ int main(int argc, char** argv) {
     app.ClipURL->Show();
     QApplication::processEvents();
     saved &= Save(WithTitleBar(renderer.Window(*app.ClipURL)), out, "clipboard-url.png");
+
+    // The export dialog over the found list, both forms chosen.
+    app.Bar1->Export.Click();
+    app.Export->MirrorDir.SetText("/home/ann/harbour-mirror");
+    app.Export->WarcFile.SetText("/home/ann/harbour.warc.gz");
+    QApplication::processEvents();
+    saved &= Save(WithTitleBar(renderer.Window(*app.Export)), out, "export.png");
+    app.Export->Hide();
 
     app.Options->Show();
     QApplication::processEvents();
