@@ -19,9 +19,9 @@ constexpr std::size_t kUrlOverlap = 40;
 constexpr std::size_t kNameOverlap = 15;
 // Which search the scans of an index that is not a hash file use, chosen by
 // measurement on the 64 MiB sample index (bench/cache_index_bench.cpp,
-// BM_IndexScanMiss): for a URL that it does not hold, memmem takes 1.03-1.04
-// times one memmem pass and FindText 1.36-1.38; for a name, FindText takes
-// 0.99-1.02 and memmem 1.08-1.10.
+// BM_IndexScanMiss, two runs): for a URL that it does not hold, memmem takes
+// 0.9-1.0 times one memmem pass and FindText 1.1-1.4; for a name, FindText
+// takes 0.8-1.0 and memmem 1.0-1.1.
 constexpr bool kPlainUrlSearch = true;
 constexpr bool kPlainNameSearch = false;
 
