@@ -72,7 +72,13 @@ class MemoryDosFileSystem : public DosFileSystem {
   friend class MemoryFileHandle;
   // Held by every call and every handle's call; recursive, since calls call
   // each other.
-  std::recursive_mutex mutex_;
+  // A file system given a new value keeps a lock of its own.
+  struct OwnMutex : std::recursive_mutex {
+    OwnMutex() = default;
+    OwnMutex(const OwnMutex&) : std::recursive_mutex() {}
+    OwnMutex& operator=(const OwnMutex&) { return *this; }
+  };
+  OwnMutex mutex_;
   std::map<std::string, File> files_;
   std::set<std::string> directories_;
   // When each file's contents last changed, counted in changes to any file.

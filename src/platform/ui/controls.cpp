@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/status.h"
@@ -258,6 +259,33 @@ struct ListBox::Storage {
   std::vector<std::uint32_t> free_ids;
   std::vector<std::vector<std::uint32_t>> chunks;
   int count = 0;
+  // The first index of each text with ASCII letters folded, for searches
+  // without regard to case: built on the first search and kept up while items
+  // are only appended (a rebuild searches its image list before every line it
+  // adds), dropped by any other change.
+  std::unordered_map<std::string, int> first_of_folded;
+  bool folded_valid = false;
+
+  static std::string Folded(std::string_view text) {
+    std::string folded(text);
+    LowerCaseInPlace(folded.data(), folded.size());
+    return folded;
+  }
+  void NoteAppended(int index) {
+    if (folded_valid) first_of_folded.emplace(Folded(Text(chunks.back().back())), index);
+  }
+  void DropFolded() {
+    if (!folded_valid) return;
+    first_of_folded.clear();
+    folded_valid = false;
+  }
+  void BuildFolded() {
+    int index = 0;
+    for (const auto& ids : chunks) {
+      for (std::uint32_t id : ids) first_of_folded.emplace(Folded(Text(id)), index++);
+    }
+    folded_valid = true;
+  }
 
   const std::string& Text(std::uint32_t id) const { return pool[id]; }
 
@@ -341,6 +369,7 @@ struct ListBox::Storage {
   }
 
   void Reset() {
+    DropFolded();
     pool.clear();
     keys.clear();
     free_ids.clear();
@@ -378,6 +407,11 @@ int ListBox::Add(std::string_view text) {
   }
   const int index = storage_->chunks.empty() ? 0 : storage_->IndexOf(place.first, place.second);
   storage_->InsertAt(place.first, place.second, storage_->NewId(item));
+  if (index == storage_->count - 1) {
+    storage_->NoteAppended(index);
+  } else {
+    storage_->DropFolded();
+  }
   if (item_index_ >= index) ++item_index_;
   NotifyList(ListChange::Kind::kInserted, index);
   return index;
@@ -390,6 +424,7 @@ void ListBox::Insert(int index, std::string_view text) {
   }
   if (index < 0 || index > storage_->count) throw RaisedError("List index out of bounds");
   const auto place = storage_->Locate(index);
+  storage_->DropFolded();
   storage_->InsertAt(place.first, place.second, storage_->NewId(ShortString(text)));
   if (item_index_ >= index) ++item_index_;
   NotifyList(ListChange::Kind::kInserted, index);
@@ -397,6 +432,7 @@ void ListBox::Insert(int index, std::string_view text) {
 
 void ListBox::Delete(int index) {
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
+  storage_->DropFolded();
   storage_->Erase(index);
   // The old platform's list loses its selection when the selected line goes.
   if (item_index_ == index) {
@@ -411,6 +447,7 @@ void ListBox::SetItem(int index, std::string_view text) {
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
   const auto [c, offset] = storage_->Locate(index);
   const std::uint32_t id = storage_->chunks[c][offset];
+  storage_->DropFolded();
   storage_->pool[id].assign(ShortString(text).view());
   storage_->keys[id] = Storage::KeyOf(storage_->pool[id]);
   NotifyList(ListChange::Kind::kChanged, index);
@@ -423,14 +460,9 @@ void ListBox::Clear() {
 }
 
 int ListBox::IndexOfIgnoreCase(std::string_view text) const {
-  int index = 0;
-  for (const auto& ids : storage_->chunks) {
-    for (std::uint32_t id : ids) {
-      if (EqualsIgnoreCase(storage_->Text(id), text)) return index;
-      ++index;
-    }
-  }
-  return -1;
+  if (!storage_->folded_valid) storage_->BuildFolded();
+  const auto found = storage_->first_of_folded.find(Storage::Folded(text));
+  return found == storage_->first_of_folded.end() ? -1 : found->second;
 }
 
 void ListBox::SetItemIndex(int index) {

@@ -89,6 +89,33 @@ TEST_F(ControlsTest, UnsortedListInsertsReplacesAndDeletes) {
   EXPECT_EQ(form.plain.Count(), 0);
 }
 
+// The search without regard to case keeps what it learnt between calls: every
+// kind of change after a first search must still give the first index.
+TEST_F(ControlsTest, SearchWithoutCaseFollowsEveryChangeAfterAFirstSearch) {
+  form.plain.Add("Alpha");
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("ALPHA"), 0);
+  form.plain.Add("beta");
+  form.plain.Add("ALPHA");
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("Beta"), 1);
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("alpha"), 0);
+  form.plain.Delete(0);
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("alpha"), 1);
+  form.plain.Insert(0, "gamma");
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("beta"), 1);
+  form.plain.SetItem(1, "delta");
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("beta"), -1);
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("DELTA"), 1);
+  form.plain.Clear();
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("delta"), -1);
+  form.plain.Add("delta");
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase("delta"), 0);
+  EXPECT_EQ(form.plain.IndexOfIgnoreCase(std::string(300, 'd')), -1);
+  form.sorted.Add("b");
+  EXPECT_EQ(form.sorted.IndexOfIgnoreCase("B"), 0);
+  form.sorted.Add("a");
+  EXPECT_EQ(form.sorted.IndexOfIgnoreCase("B"), 1);
+}
+
 TEST_F(ControlsTest, ListItemsAreShortStrings) {
   form.plain.Add(std::string(300, 'u'));
   EXPECT_EQ(form.plain.Item(0).size(), 255u);
