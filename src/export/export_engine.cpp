@@ -51,19 +51,6 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// The directory entry's time is local time, as the file system shows it.
-std::int64_t UnixSecondsOf(const DosDateTime& time) {
-  std::tm local{};
-  local.tm_year = time.year - 1900;
-  local.tm_mon = time.month - 1;
-  local.tm_mday = time.day;
-  local.tm_hour = time.hour;
-  local.tm_min = time.minute;
-  local.tm_sec = time.second;
-  local.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&local));
-}
-
 std::string IsoTime(std::int64_t seconds) { return seconds == 0 ? "" : WarcDate(seconds); }
 
 std::string_view Extension(std::string_view name) {
@@ -233,7 +220,7 @@ class Exporter {
     DirEntry entry;
     while (search->Next(&entry)) {
       auto file = std::make_unique<CacheFile>(
-          CacheFile{entry.name.str(), entry.size, UnixSecondsOf(entry.time)});
+          CacheFile{entry.name.str(), entry.size, LocalSecondsSince1970(entry.time)});
       files_by_name_.emplace(Lower(file->name), file.get());
       files_.push_back(std::move(file));
     }

@@ -1,6 +1,7 @@
 #include "platform/dosfs.h"
 
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -28,6 +29,18 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 }  // namespace
+
+std::int64_t LocalSecondsSince1970(const DosDateTime& local) {
+  std::tm parts{};
+  parts.tm_year = local.year - 1900;
+  parts.tm_mon = local.month - 1;
+  parts.tm_mday = local.day;
+  parts.tm_hour = local.hour;
+  parts.tm_min = local.minute;
+  parts.tm_sec = local.second;
+  parts.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&parts));
+}
 
 Status ReadWholeFile(DosFileSystem& fs, std::string_view path, std::string* contents) {
   contents->clear();

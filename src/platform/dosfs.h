@@ -29,6 +29,10 @@ struct DosDateTime {
   friend bool operator==(const DosDateTime&, const DosDateTime&) = default;
 };
 
+// Seconds since 1970-01-01 UTC of a time in this machine's local time, as
+// directory entries give it (the host's summer-time rules decide).
+std::int64_t LocalSecondsSince1970(const DosDateTime& local);
+
 // Attribute bits of a directory entry and of a search mask.
 enum FileAttribute : std::uint8_t {
   kAttrReadOnly = 0x01,
@@ -40,10 +44,10 @@ enum FileAttribute : std::uint8_t {
 };
 
 struct DirEntry {
-  ShortString name;        // the bare file name as the host stores it
-  std::int64_t size = 0;   // bytes
+  ShortString name;       // the bare file name as the host stores it
+  std::int64_t size = 0;  // bytes
   std::uint8_t attributes = 0;
-  DosDateTime time;        // last write, local time
+  DosDateTime time;  // last write, local time
 };
 
 // Which file an open handle reads and in what state: two equal identities
@@ -107,8 +111,7 @@ class DosFileSystem {
   // normal and read-only files always; hidden and system files and
   // directories only when their bit is in mask. A name beginning with a dot is
   // hidden.
-  virtual std::unique_ptr<DirSearch> FindFiles(std::string_view pattern,
-                                               std::uint8_t mask) = 0;
+  virtual std::unique_ptr<DirSearch> FindFiles(std::string_view pattern, std::uint8_t mask) = 0;
 
   // The host path a DOS path resolves to, for handing files to host programs
   // (the browser stand-in); nullopt when it cannot be resolved.

@@ -33,15 +33,7 @@ std::string Backslashed(std::string path) {
 }
 
 void SetLocalTime(const std::string& path, const DosDateTime& t) {
-  std::tm local{};
-  local.tm_year = t.year - 1900;
-  local.tm_mon = t.month - 1;
-  local.tm_mday = t.day;
-  local.tm_hour = t.hour;
-  local.tm_min = t.minute;
-  local.tm_sec = t.second;
-  local.tm_isdst = -1;
-  const std::time_t when = std::mktime(&local);
+  const auto when = static_cast<std::time_t>(LocalSecondsSince1970(t));
   const timespec times[2] = {{when, 0}, {when, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }

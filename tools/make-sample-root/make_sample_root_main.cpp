@@ -46,15 +46,8 @@ ovelin::Status WriteHostFile(const fs::path& path, std::string_view bytes,
   if (!out)
     return ovelin::Status::Error(ovelin::Status::Code::kIoError, "cannot write " + path.string());
   // The file's time is its fetch time, in local time as the browser kept it.
-  std::tm local{};
-  local.tm_year = time.year - 1900;
-  local.tm_mon = time.month - 1;
-  local.tm_mday = time.day;
-  local.tm_hour = time.hour;
-  local.tm_min = time.minute;
-  local.tm_sec = time.second;
-  local.tm_isdst = -1;
-  const utimbuf times{std::mktime(&local), std::mktime(&local)};
+  const auto when = static_cast<std::time_t>(ovelin::LocalSecondsSince1970(time));
+  const utimbuf times{when, when};
   if (utime(path.c_str(), &times) != 0) {
     return ovelin::Status::Error(
         ovelin::Status::Code::kIoError,
