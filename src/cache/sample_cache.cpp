@@ -60,6 +60,49 @@ void PutString(std::string& out, std::string_view text) {
   out += '\0';
 }
 
+}  // namespace
+
+// The key of a document's record: the URL with its length fields.
+std::string IndexRecordKey(std::string_view url) {
+  std::string key;
+  Put32(key, static_cast<std::uint32_t>(url.size() + 13));
+  Put32(key, static_cast<std::uint32_t>(url.size() + 1));
+  key += url;
+  key += '\0';
+  Put32(key, 0);  // no post data
+  return key;
+}
+
+std::string IndexRecordValue(const IndexRecordFields& fields) {
+  std::string value;
+  Put32(value, 0);  // total size, set below
+  Put32(value, fields.version);
+  Put32(value, fields.last_modified);
+  Put32(value, fields.last_visited);
+  Put32(value, fields.expires);
+  Put32(value, fields.content_length);
+  value += '\0';    // flags
+  Put32(value, 0);  // lock date
+  Put32(value, static_cast<std::uint32_t>(fields.name.size() + 1));
+  value += fields.name;
+  value += '\0';
+  Put32(value, 0);       // not from a proxy
+  PutString(value, "");  // cipher
+  PutString(value, "");  // certificate
+  Put32(value, 0);       // method: GET
+  PutString(value, "");  // post headers
+  PutString(value, fields.mime);
+  PutString(value, "");  // content encoding
+  PutString(value, "");  // charset
+  value += '\0';         // complete
+  Put32(value, fields.content_length);
+  while (value.size() % 4 != 0) value += '\0';
+  Set32(value, 0, static_cast<std::uint32_t>(value.size()));
+  return value;
+}
+
+namespace {
+
 // ---------------------------------------------------------------------------
 // The sample site.
 
@@ -506,47 +549,19 @@ DosDateTime SampleCache::IndexTime() const {
   return documents_.empty() ? options_.first_fetch : documents_.back().time;
 }
 
-// The value of a document's record as the browser keeps it (version 3):
-// dates, lengths, the cache file name, the MIME type.
 std::string SampleCache::IndexValue(const SampleDocument& document) const {
   const auto fetched = static_cast<std::uint32_t>(SecondsSince1970(document.time));
   const auto length = static_cast<std::uint32_t>(document.size + document.pad);
-  std::string value;
-  Put32(value, 0);  // total size, set below
-  Put32(value, 3);
-  Put32(value, fetched - 86400 * 30);  // last modified
-  Put32(value, fetched);               // last accessed
-  Put32(value, 0);                     // expires
-  Put32(value, length);
-  value += '\0';    // flags
-  Put32(value, 0);  // lock date
-  Put32(value, static_cast<std::uint32_t>(document.name.size() + 1));
-  value += document.name;
-  value += '\0';
-  Put32(value, 0);       // not from a proxy
-  PutString(value, "");  // cipher
-  PutString(value, "");  // certificate
-  Put32(value, 0);       // method: GET
-  PutString(value, "");  // post headers
-  PutString(value, document.mime);
-  PutString(value, "");  // content encoding
-  PutString(value, "");  // charset
-  value += '\0';         // complete
-  Put32(value, length);
-  while (value.size() % 4 != 0) value += '\0';
-  Set32(value, 0, static_cast<std::uint32_t>(value.size()));
-  return value;
+  return IndexRecordValue({.url = document.url,
+                           .name = document.name,
+                           .mime = document.mime,
+                           .content_length = length,
+                           .last_modified = fetched - 86400 * 30,
+                           .last_visited = fetched});
 }
 
-// The key of a document's record: the URL with its length fields.
 std::string SampleCache::IndexKey(const SampleDocument& document) {
-  std::string key;
-  Put32(key, static_cast<std::uint32_t>(document.url.size() + 13));
-  Put32(key, static_cast<std::uint32_t>(document.url.size() + 1));
-  key += document.url;
-  key += '\0';
-  Put32(key, 0);  // no post data
-  return key;
+  return IndexRecordKey(document.url);
 }
 
 std::vector<HashRecord> SampleCache::IndexRecords() const {

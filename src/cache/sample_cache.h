@@ -44,6 +44,21 @@ struct SampleCacheOptions {
 enum class SampleIndexFormat { kHashFile, kImitation };
 
 // One cached document.
+// One record of the index as the browser writes it: the key holds the URL,
+// the value the dates, lengths, the cache file name and the MIME type.
+struct IndexRecordFields {
+  std::string_view url;
+  std::string_view name;
+  std::string_view mime;
+  std::uint32_t content_length = 0;
+  std::uint32_t last_modified = 0;
+  std::uint32_t last_visited = 0;
+  std::uint32_t expires = 0;
+  std::uint32_t version = 3;
+};
+std::string IndexRecordKey(std::string_view url);
+std::string IndexRecordValue(const IndexRecordFields& fields);
+
 struct SampleDocument {
   std::string url;
   std::string name;  // the cache file name, "M0OABCDE.HTM"
