@@ -39,14 +39,17 @@ ShortString ListingDate(const DosDateTime& time) {
 ShortString FoundListLine(std::string_view date, std::string_view name, std::string_view title) {
   // A control character in a name or a title would break the line (or
   // forge another one) in the window and on a terminal.
-  const std::string shown_name = EscapeControlCharacters(name);
-  name = std::string_view(shown_name).substr(0, kFoundNameWidth);
+  std::string escaped_name;
+  std::string escaped_title;
+  if (HasControlCharacters(name)) name = escaped_name = EscapeControlCharacters(name);
+  if (HasControlCharacters(title)) title = escaped_title = EscapeControlCharacters(title);
+  name = name.substr(0, kFoundNameWidth);
   ShortString line = date;
   line += "  ";
   line += name;
   for (std::size_t pad = name.size(); pad < kFoundNameWidth; ++pad) line += ' ';
   line += kUnvisitedMark;
-  line += EscapeControlCharacters(title);
+  line += title;
   return line;
 }
 
@@ -88,14 +91,25 @@ std::string SizePanelText(std::int64_t bytes) { return std::to_string(bytes / 10
 
 std::string DocumentsPanelText(int documents) { return std::to_string(documents) + " Documents"; }
 
+// The text filter that files were handed to the readers with.
+struct CacheListing::TextFilter {
+  ShortString text;
+  bool case_sensitive = false;
+};
+
 // An entry taken from the directory ahead of the one being listed, and what
 // its file was handed to the readers for.
 struct CacheListing::Ahead {
   DirEntry entry;
-  std::string path;
+  // The file, when the directory search opened it; handed to the readers
+  // with the submission.
+  std::unique_ptr<FileHandle> file;
+  // Not an image or the index; judged once, from the name.
+  bool listed = false;
+  // Handed to the readers, with this text filter (shared by every file of a
+  // batch).
   bool submitted = false;
-  ShortString text;  // the text filter of the submission
-  bool case_sensitive = false;
+  std::shared_ptr<const TextFilter> text;
 };
 
 namespace {
@@ -120,8 +134,13 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
   const std::string dir(listing_dir);
   const std::unique_ptr<DirSearch> search =
       fs_.FindFiles(dir + "\\*.*", kAttrReadOnly | kAttrHidden);
+  // Every file listed is read, unless the filters leave it out: opened as
+  // the search looks at it, it is read without a second look-up by name.
+  search->OpenFiles();
   DirEntry entry;
+  std::unique_ptr<FileHandle> file;
   if (!search->Next(&entry)) return false;
+  file = search->TakeFile();
   // Declared after the search: the threads end before its folder closes.
   std::optional<EntryPrefetch> entries;
   std::optional<ListingReaders> reading;
@@ -130,6 +149,7 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
     reading.emplace(fs_, readers);
   }
   std::deque<Ahead> ahead;
+  std::shared_ptr<const TextFilter> text;
   const std::size_t read_ahead = reading ? kReadAhead : 1;
   bool more = true;
   for (;;) {
@@ -138,50 +158,64 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
     // Files that the filter as it stands now would not open are left alone;
     // each entry's own turn reads the filter again.
     const ListingFilter filter = top_up && reading ? view_.Filter() : ListingFilter();
+    if (top_up && reading &&
+        (!text || text->text != filter.text || text->case_sensitive != filter.case_sensitive)) {
+      text = std::make_shared<const TextFilter>(TextFilter{filter.text, filter.case_sensitive});
+    }
     while (top_up && more && ahead.size() < read_ahead) {
       if (!IsSkippedListingName(entry.name)) {
-        Ahead next;
+        Ahead& next = ahead.emplace_back();
         next.entry = entry;
-        next.path = dir + "\\" + entry.name.str();
-        if (reading && !HasUnlistedExtension(next.path)) {
-          if (WithinDateBounds(ListingDate(entry.time), filter.since, filter.before)) {
-            reading->Submit(next.path, filter.text, filter.case_sensitive);
-            next.submitted = true;
-            next.text = filter.text;
-            next.case_sensitive = filter.case_sensitive;
-          }
+        next.file = std::move(file);
+        next.listed = !HasUnlistedExtension(entry.name);
+        if (reading && next.listed &&
+            WithinDateBounds(ListingDate(entry.time), filter.since, filter.before)) {
+          reading->Submit(dir, entry.name, text->text, text->case_sensitive, std::move(next.file));
+          next.submitted = true;
+          next.text = text;
         }
-        ahead.push_back(std::move(next));
       }
-      more = entries ? entries->Next(&entry) : search->Next(&entry);
+      file.reset();
+      if (entries) {
+        more = entries->Next(&entry, &file);
+      } else if ((more = search->Next(&entry))) {
+        file = search->TakeFile();
+      }
     }
     if (top_up && reading) reading->Flush();
     if (ahead.empty()) break;
-    const bool finished = ListEntry(ahead.front(), reading ? &*reading : nullptr);
+    const bool finished = ListEntry(dir, ahead.front(), reading ? &*reading : nullptr);
     ahead.pop_front();
     if (!finished || view_.Stopped()) break;
   }
   return true;
 }
 
-bool CacheListing::ListEntry(const Ahead& ahead, ListingReaders* readers) {
+bool CacheListing::ListEntry(std::string_view dir, Ahead& ahead, ListingReaders* readers) {
   ++files_;
   bytes_ += ahead.entry.size;
   view_.ShowFileTotals(FilesPanelText(files_), SizePanelText(bytes_));
-  const bool finished = AddLineFrom(ahead.path, ahead.entry, readers, &ahead);
+  bool finished = true;
+  if (ahead.listed) {
+    // Built in a buffer kept from entry to entry.
+    path_.assign(dir);
+    path_ += '\\';
+    path_ += ahead.entry.name.view();
+    finished = AddLineFrom(path_, ahead.entry, readers, &ahead);
+  }
   view_.ShowDocumentCount(DocumentsPanelText(view_.LineCount()));
   view_.ProcessMessages();
   return finished;
 }
 
 void CacheListing::AddListingLine(std::string_view path, const DirEntry& entry) {
+  if (HasUnlistedExtension(path)) return;
   AddLineFrom(path, entry, nullptr, nullptr);
 }
 
 bool CacheListing::AddLineFrom(std::string_view path, const DirEntry& entry,
-                               ListingReaders* readers, const Ahead* ahead) {
+                               ListingReaders* readers, Ahead* ahead) {
   const bool submitted = ahead != nullptr && ahead->submitted;
-  if (HasUnlistedExtension(path)) return true;
   const ShortString date = ListingDate(entry.time);
   const ListingFilter filter = view_.Filter();
   if (!WithinDateBounds(date, filter.since, filter.before)) {
@@ -191,9 +225,12 @@ bool CacheListing::AddLineFrom(std::string_view path, const DirEntry& entry,
 
   ProbeOutcome outcome;
   auto taken = ListingReaders::Taken::kYours;
-  if (submitted && ahead->text == filter.text && ahead->case_sensitive == filter.case_sensitive) {
+  // The file opened by the search, when this thread is to read it after all.
+  std::unique_ptr<FileHandle> file = ahead != nullptr ? std::move(ahead->file) : nullptr;
+  if (submitted && ahead->text->text == filter.text &&
+      ahead->text->case_sensitive == filter.case_sensitive) {
     taken = readers->TakeOldest(
-        &outcome,
+        &outcome, &file,
         [this] {
           view_.ProcessMessages();
           return !view_.Stopped();
@@ -209,8 +246,10 @@ bool CacheListing::AddLineFrom(std::string_view path, const DirEntry& entry,
     for (const std::string& message : outcome.messages) probes_.ShowMessage(message);
   } else {
     outcome.matched =
-        filter.text.empty() || probes_.FileContainsText(path, filter.text, filter.case_sensitive);
-    if (outcome.matched) outcome.title = probes_.DocumentTitle(path);
+        filter.text.empty() ||
+        probes_.FileContainsText(path, filter.text, filter.case_sensitive, file.get());
+    if (outcome.matched && file && !filter.text.empty() && !file->Seek(0).ok()) file.reset();
+    if (outcome.matched) outcome.title = probes_.DocumentTitle(path, file.get());
   }
   if (!outcome.matched) return true;
   view_.AddLine(FoundListLine(date, entry.name, outcome.title));

@@ -120,20 +120,22 @@ class CacheListing {
   std::int64_t bytes() const { return bytes_; }
 
  private:
+  struct TextFilter;
   struct Ahead;
   // AddListingLine with what the readers may have found for the file; false
   // when a stop came while a reader was still at the file.
   bool AddLineFrom(std::string_view path, const DirEntry& entry, ListingReaders* readers,
-                   const Ahead* ahead);
+                   Ahead* ahead);
   // Counts the entry and adds its line; false when a stop came while its file
   // was still being read.
-  bool ListEntry(const Ahead& ahead, ListingReaders* readers);
+  bool ListEntry(std::string_view dir, Ahead& ahead, ListingReaders* readers);
 
   DosFileSystem& fs_;
   DocumentProbes& probes_;
   ListingView& view_;
   std::int32_t files_ = 0;
   std::int64_t bytes_ = 0;
+  std::string path_;  // the path of the entry being listed
 };
 
 }  // namespace ovelin

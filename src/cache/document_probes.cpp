@@ -55,28 +55,29 @@ ShortString TitleText(std::string_view after_tag) {
 }
 
 bool DocumentProbes::FileContainsText(std::string_view path, std::string_view text,
-                                      bool case_sensitive) {
+                                      bool case_sensitive, FileHandle* file) {
   BlockMatch match;
-  return Probe(path, text, case_sensitive, 0, &match);
+  return Probe(path, file, text, case_sensitive, 0, &match);
 }
 
-bool DocumentProbes::Probe(std::string_view path, std::string_view text, bool case_sensitive,
-                           std::size_t first_read, BlockMatch* found) {
+bool DocumentProbes::Probe(std::string_view path, FileHandle* given, std::string_view text,
+                           bool case_sensitive, std::size_t first_read, BlockMatch* found) {
   LastMatchOffset = 0;
   match_offset_ = 0;
   const ShortString pattern = case_sensitive ? ShortString(text) : LowerCase(text);
   if (window_.empty()) window_.resize(kWindowSize);
 
   // The path is handed on whole: a cut path could name another file.
-  std::unique_ptr<FileHandle> file;
+  std::unique_ptr<FileHandle> opened;
   ScanResult result = ScanResult::kReadFailed;
   BlockMatch match;
-  if (fs_.OpenRead(path, &file).ok()) {
+  if (given != nullptr || fs_.OpenRead(path, &opened).ok()) {
+    FileHandle& file = given != nullptr ? *given : *opened;
     const std::size_t overlap =
         pattern.size() > kMinimumOverlap ? pattern.size() - 1 : kMinimumOverlap;
     const BlockScan scan{kBlockSize, overlap, !case_sensitive, first_read};
-    result = ScanBlocks(*file, pattern, scan, window_.data(), window_.size(), &match);
-    file->Close();
+    result = ScanBlocks(file, pattern, scan, window_.data(), window_.size(), &match);
+    if (opened) opened->Close();
   }
   if (result == ScanResult::kReadFailed) {
     show_message_(std::string(path) + "  is not readable for text search.");
@@ -89,23 +90,23 @@ bool DocumentProbes::Probe(std::string_view path, std::string_view text, bool ca
   return true;
 }
 
-ShortString DocumentProbes::DocumentTitle(std::string_view path) {
+ShortString DocumentProbes::DocumentTitle(std::string_view path, FileHandle* given) {
   ShortString title = "?";
   BlockMatch match;
-  if (Probe(path, kTitleTag, false, kTitleFirstRead, &match)) {
+  if (Probe(path, given, kTitleTag, false, kTitleFirstRead, &match)) {
     std::array<char, kTitleRead> head;
     std::size_t got = 0;
     bool read = false;
-    std::unique_ptr<FileHandle> file;
+    std::unique_ptr<FileHandle> opened;
     if (match.available >= head.size() || match.ended) {
       // The probe has read the bytes after the tag already.
       got = std::min(match.available, head.size());
       std::memcpy(head.data(), match.bytes, got);
       read = true;
-    } else if (fs_.OpenRead(path, &file).ok()) {
-      read =
-          file->Seek(match_offset_).ok() && ReadFully(*file, head.data(), head.size(), &got).ok();
-      file->Close();
+    } else if (given != nullptr || fs_.OpenRead(path, &opened).ok()) {
+      FileHandle& file = given != nullptr ? *given : *opened;
+      read = file.Seek(match_offset_).ok() && ReadFully(file, head.data(), head.size(), &got).ok();
+      if (opened) opened->Close();
     }
     if (read && got > 0) {
       const std::size_t start = std::min(got, kTitleTagLength);

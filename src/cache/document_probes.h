@@ -39,12 +39,16 @@ class DocumentProbes {
   // and a-z match each other (ASCII only). Sets LastMatchOffset. A file that
   // cannot be read shows "<path>  is not readable for text search." and gives
   // false, or true when the text had been found before the failure.
-  bool FileContainsText(std::string_view path, std::string_view text, bool case_sensitive);
+  //
+  // Both probes read file instead when they are given it: path opened
+  // already, at its start, and left open (path still names it in messages).
+  bool FileContainsText(std::string_view path, std::string_view text, bool case_sensitive,
+                        FileHandle* file = nullptr);
 
   // The text between the document's first "<title>" (any case) and its
   // closing tag, as TitleText mends it; "?" when there is none or the file
   // cannot be read.
-  ShortString DocumentTitle(std::string_view path);
+  ShortString DocumentTitle(std::string_view path, FileHandle* file = nullptr);
 
   // Shows text as the probes show their messages: for probes that ran
   // elsewhere on this one's behalf.
@@ -62,7 +66,7 @@ class DocumentProbes {
 
   // FileContainsText, reading first_read bytes first (0: a whole window);
   // *match tells where the text was found.
-  bool Probe(std::string_view path, std::string_view text, bool case_sensitive,
+  bool Probe(std::string_view path, FileHandle* file, std::string_view text, bool case_sensitive,
              std::size_t first_read, BlockMatch* match);
 
   DosFileSystem& fs_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "cache/document_probes.h"
@@ -44,9 +45,6 @@ class ListingReaders::CancellableFs : public DosFileSystem {
   }
   std::optional<std::string> HostPath(std::string_view path) override { return fs_.HostPath(path); }
 
- private:
-  static Status Cancelled() { return Status::Error(Status::Code::kIoError, "Listing stopped"); }
-
   class Handle : public FileHandle {
    public:
     Handle(std::unique_ptr<FileHandle> file, const std::atomic<bool>& cancelled)
@@ -68,13 +66,16 @@ class ListingReaders::CancellableFs : public DosFileSystem {
     const std::atomic<bool>& cancelled_;
   };
 
+ private:
+  static Status Cancelled() { return Status::Error(Status::Code::kIoError, "Listing stopped"); }
+
   DosFileSystem& fs_;
   const std::atomic<bool>& cancelled_;
 };
 
 ListingReaders::ListingReaders(DosFileSystem& fs, int threads)
     : fs_(std::make_unique<CancellableFs>(fs, cancelled_)),
-      owner_prober_(std::make_unique<Prober>(*fs_)) {
+      owner_prober_(std::make_unique<Prober>(*fs_, cancelled_)) {
   threads_.reserve(static_cast<std::size_t>(std::max(threads, 1)));
   for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { Run(); });
 }
@@ -94,11 +95,14 @@ int ListingReaders::DefaultThreads() {
   return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
-void ListingReaders::Submit(std::string path, const ShortString& text, bool case_sensitive) {
+void ListingReaders::Submit(std::string_view dir, const ShortString& name, const ShortString& text,
+                            bool case_sensitive, std::unique_ptr<FileHandle> file) {
   auto job = std::make_shared<Job>();
-  job->path = std::move(path);
+  job->dir = dir;
+  job->name = name;
   job->text = text;
   job->case_sensitive = case_sensitive;
+  job->file = std::move(file);
   submitted_.push_back(std::move(job));
 }
 
@@ -123,22 +127,36 @@ bool ListingReaders::FlushLocked() {
 // show in order.
 class ListingReaders::Prober {
  public:
-  explicit Prober(DosFileSystem& fs)
-      : probes_(fs, [this](std::string_view text) { messages_->push_back(std::string(text)); }) {}
+  Prober(DosFileSystem& fs, const std::atomic<bool>& cancelled)
+      : probes_(fs, [this](std::string_view text) { messages_->push_back(std::string(text)); }),
+        cancelled_(cancelled) {}
 
-  ProbeOutcome Probe(const Job& job) {
+  ProbeOutcome Probe(Job& job) {
     ProbeOutcome outcome;
     messages_ = &outcome.messages;
+    // A file opened by the directory search is read as it stands; it too
+    // lets go once the readers are told to end.
+    std::optional<CancellableFs::Handle> file;
+    if (job.file) file.emplace(std::move(job.file), cancelled_);
+    FileHandle* given = file ? &*file : nullptr;
+    // The path names the file in messages, and opens it when the search did
+    // not; made in a buffer kept from file to file.
+    path_.assign(job.dir);
+    path_ += '\\';
+    path_ += job.name.view();
     if (!job.text.empty()) {
-      outcome.matched = probes_.FileContainsText(job.path, job.text, job.case_sensitive);
+      outcome.matched = probes_.FileContainsText(path_, job.text, job.case_sensitive, given);
+      if (outcome.matched && given != nullptr && !given->Seek(0).ok()) given = nullptr;
     }
-    if (outcome.matched) outcome.title = probes_.DocumentTitle(job.path);
+    if (outcome.matched) outcome.title = probes_.DocumentTitle(path_, given);
     return outcome;
   }
 
  private:
   std::vector<std::string>* messages_ = nullptr;
+  std::string path_;
   DocumentProbes probes_;
+  const std::atomic<bool>& cancelled_;
 };
 
 std::shared_ptr<ListingReaders::Job> ListingReaders::ClaimNext() {
@@ -160,6 +178,7 @@ void ListingReaders::RunClaimed(Prober& prober, const std::shared_ptr<Job>& job,
 }
 
 ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
+                                                 std::unique_ptr<FileHandle>* file,
                                                  const std::function<bool()>& keep_waiting,
                                                  int wait_slice_ms) {
   using Clock = std::chrono::steady_clock;
@@ -170,6 +189,7 @@ ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
   if (job->state == State::kQueued) {
     // Probing it here costs no more than waiting for a reader to wake.
     job->state = State::kWithdrawn;
+    *file = std::move(job->file);
     PopOldest();
     return Taken::kYours;
   }
@@ -213,7 +233,7 @@ void ListingReaders::PopOldest() {
 }
 
 void ListingReaders::Run() {
-  Prober prober(*fs_);
+  Prober prober(*fs_, cancelled_);
   std::unique_lock lock(mutex_);
   for (;;) {
     std::shared_ptr<Job> job = ending_ ? nullptr : ClaimNext();
@@ -243,7 +263,7 @@ EntryPrefetch::~EntryPrefetch() {
   thread_.join();
 }
 
-bool EntryPrefetch::Next(DirEntry* entry) {
+bool EntryPrefetch::Next(DirEntry* entry, std::unique_ptr<FileHandle>* file) {
   if (taken_ == taking_.size()) {
     std::unique_lock lock(mutex_);
     consumer_waits_.store(true);
@@ -255,13 +275,15 @@ bool EntryPrefetch::Next(DirEntry* entry) {
     taken_ = 0;
     if (producer_waits_) changed_.notify_all();
   }
-  *entry = std::move(taking_[taken_++]);
+  Found& found = taking_[taken_++];
+  *entry = found.entry;
+  *file = std::move(found.file);
   return true;
 }
 
 void EntryPrefetch::Run() {
   for (;;) {
-    std::vector<DirEntry> batch;
+    std::vector<Found> batch;
     batch.reserve(kBatch);
     DirEntry entry;
     bool more = true;
@@ -270,7 +292,7 @@ void EntryPrefetch::Run() {
     // fast one the handing over of each entry would cost more than the entry.
     const auto started = std::chrono::steady_clock::now();
     while (batch.size() < kBatch && (more = search_.Next(&entry))) {
-      batch.push_back(entry);
+      batch.push_back({entry, search_.TakeFile()});
       if (consumer_waits_.load(std::memory_order_relaxed) &&
           std::chrono::steady_clock::now() - started > kLongWait) {
         break;

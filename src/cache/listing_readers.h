@@ -51,33 +51,39 @@ class ListingReaders {
   // disk, where more readers only queue.
   static int DefaultThreads();
 
-  // Queues the probes of the file at path: FileContainsText for text (none
-  // when text is empty), then, when that holds, DocumentTitle.
+  // Queues the probes of the file name in the folder dir (which must outlive
+  // the readers): FileContainsText for text (none when text is empty), then,
+  // when that holds, DocumentTitle. file, when given, is the file opened
+  // already, and is read instead of opening it by its path.
   // The readers see the files submitted at the next Flush(), which the owner
   // calls once it has submitted a batch.
-  void Submit(std::string path, const ShortString& text, bool case_sensitive);
+  void Submit(std::string_view dir, const ShortString& name, const ShortString& text,
+              bool case_sensitive, std::unique_ptr<FileHandle> file = nullptr);
   void Flush();
 
   enum class Taken {
     kDone,      // *outcome holds the result
-    kYours,     // no reader had begun the file: the caller probes it itself
+    kYours,     // no reader had begun the file: the caller probes it itself,
+                // with the file handed in (in *file)
     kAbandoned  // keep_waiting said no while a reader was still at it
   };
   // Takes back the oldest file submitted and not yet taken. While a reader
   // is still at it, the caller reads later files that no reader has begun,
   // and keep_waiting runs every wait_slice_ms or so; when it returns false
   // the file is given up.
-  Taken TakeOldest(ProbeOutcome* outcome, const std::function<bool()>& keep_waiting,
-                   int wait_slice_ms);
+  Taken TakeOldest(ProbeOutcome* outcome, std::unique_ptr<FileHandle>* file,
+                   const std::function<bool()>& keep_waiting, int wait_slice_ms);
   // Forgets the oldest file submitted, read or not.
   void DropOldest();
 
  private:
   enum class State { kQueued, kRunning, kDone, kWithdrawn };
   struct Job {
-    std::string path;
+    std::string_view dir;
+    ShortString name;
     ShortString text;
     bool case_sensitive = false;
+    std::unique_ptr<FileHandle> file;
     State state = State::kQueued;
     ProbeOutcome outcome;
   };
@@ -131,8 +137,9 @@ class EntryPrefetch {
   EntryPrefetch(const EntryPrefetch&) = delete;
   EntryPrefetch& operator=(const EntryPrefetch&) = delete;
 
-  // The next entry, in the search's order; false after the last.
-  bool Next(DirEntry* entry);
+  // The next entry, in the search's order, with its file when the search
+  // opened it (DirSearch::TakeFile); false after the last.
+  bool Next(DirEntry* entry, std::unique_ptr<FileHandle>* file);
 
  private:
   // Few entries ahead: the search closes its folder after its last entry,
@@ -146,12 +153,16 @@ class EntryPrefetch {
   DirSearch& search_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::vector<DirEntry>> batches_;  // filled, not yet taken
+  struct Found {
+    DirEntry entry;
+    std::unique_ptr<FileHandle> file;
+  };
+  std::deque<std::vector<Found>> batches_;  // filled, not yet taken
   bool ended_ = false;
   bool stopping_ = false;
   std::atomic<bool> consumer_waits_{false};
   bool producer_waits_ = false;
-  std::vector<DirEntry> taking_;  // the batch being handed out
+  std::vector<Found> taking_;  // the batch being handed out
   std::size_t taken_ = 0;
   std::thread thread_;
 };

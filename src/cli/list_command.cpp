@@ -1,7 +1,10 @@
 #include "cli/list_command.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -77,12 +80,39 @@ class PrintedListingView : public ListingView {
 
   // The lines in the found list's order; they live as long as the view.
   std::vector<std::string_view> SortedLines() const {
+    // Sorted by each line's first 16 bytes as two big-endian numbers (a
+    // line's date), so that nearly every comparison is two of numbers; lines
+    // with equal keys are compared whole, and equal lines keep their order.
+    struct Keyed {
+      std::uint64_t high;
+      std::uint64_t low;
+      std::uint32_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(lines_.size());
+    for (std::uint32_t i = 0; i < lines_.size(); ++i) {
+      std::array<unsigned char, 16> bytes{};
+      std::memcpy(bytes.data(), text_.data() + lines_[i].at,
+                  std::min<std::size_t>(16, lines_[i].size));
+      Keyed key{0, 0, i};
+      for (std::size_t b = 0; b < 8; ++b) {
+        key.high = key.high << 8 | bytes[b];
+        key.low = key.low << 8 | bytes[8 + b];
+      }
+      keyed.push_back(key);
+    }
+    const auto line = [this](std::uint32_t i) {
+      return std::string_view(text_).substr(lines_[i].at, lines_[i].size);
+    };
+    std::sort(keyed.begin(), keyed.end(), [&line](const Keyed& a, const Keyed& b) {
+      if (a.high != b.high) return a.high < b.high;
+      if (a.low != b.low) return a.low < b.low;
+      if (const int order = CompareText(line(a.index), line(b.index)); order != 0) return order < 0;
+      return a.index < b.index;
+    });
     std::vector<std::string_view> sorted;
-    sorted.reserve(lines_.size());
-    for (const Line& line : lines_)
-      sorted.push_back(std::string_view(text_).substr(line.at, line.size));
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](std::string_view a, std::string_view b) { return CompareText(a, b) < 0; });
+    sorted.reserve(keyed.size());
+    for (const Keyed& key : keyed) sorted.push_back(line(key.index));
     return sorted;
   }
   std::vector<std::string> Panels() const { return {documents_, files_, size_}; }

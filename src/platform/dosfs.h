@@ -87,6 +87,15 @@ class DirSearch {
  public:
   virtual ~DirSearch() = default;
   virtual bool Next(DirEntry* entry) = 0;
+
+  // Asks the search to open each regular file it reports for reading as it
+  // looks at it, so that a caller that reads every file it is given (the
+  // cache listing) never looks a name up twice. A search that cannot leaves
+  // its files closed.
+  virtual void OpenFiles() {}
+  // The file of the entry Next() gave last, when the search opened it; taken
+  // at most once. A file not taken is closed by the next Next().
+  virtual std::unique_ptr<FileHandle> TakeFile() { return nullptr; }
 };
 
 class DosFileSystem {

@@ -314,8 +314,8 @@ class HostDirSearch : public DirSearch {
   // is the cache folder's real path when the searched folder (host) lies in it.
   HostDirSearch(DIR* folder, std::string_view pattern, std::uint8_t mask,
                 std::function<void()> on_close,
-                std::function<void(const std::string&)> on_regular_file = {},
-                std::string host = {}, std::optional<std::string> cache_real = std::nullopt)
+                std::function<void(const std::string&)> on_regular_file = {}, std::string host = {},
+                std::optional<std::string> cache_real = std::nullopt)
       : folder_(folder),
         pattern_(pattern),
         match_all_(pattern == "*.*" || pattern == "*"),
@@ -338,14 +338,22 @@ class HostDirSearch : public DirSearch {
       if (hidden && (mask_ & kAttrHidden) == 0) continue;
       std::string dos_name = DosName(name);
       if (!match_all_ && !WildcardMatch(pattern_, dos_name)) continue;
+      // A folder the search does not report needs no look at all.
+      if (found->d_type == DT_DIR && (mask_ & kAttrDirectory) == 0) continue;
+      opened_.reset();
       struct stat st;
       // One status per entry; only a link takes a second, of its target. A
       // link to a file is that file; a dangling one, one that leads out of
-      // the cache, or an entry gone since readdir, is skipped.
-      if (fstatat(dirfd(folder_), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      // the cache, or an entry gone since readdir, is skipped. A regular file
+      // to be read is looked at through its open handle: the open is the
+      // look-up, and the handle refuses a link or a FIFO put in its place.
+      const bool open = open_files_ && found->d_type == DT_REG && OpenAndStat(found->d_name, &st);
+      if (!open && fstatat(dirfd(folder_), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        continue;
+      }
       const bool link = S_ISLNK(st.st_mode);
       if (link && ((cache_real_ && !LeadsInto(Join(host_, name), *cache_real_)) ||
-                                  fstatat(dirfd(folder_), found->d_name, &st, 0) != 0)) {
+                   fstatat(dirfd(folder_), found->d_name, &st, 0) != 0)) {
         continue;
       }
       std::uint8_t attributes = hidden ? kAttrHidden : 0;
@@ -356,7 +364,7 @@ class HostDirSearch : public DirSearch {
         continue;
       }
       if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-      if (on_regular_file_ && !link && S_ISREG(st.st_mode) && dos_name == name) {
+      if (on_regular_file_ && !open && !link && S_ISREG(st.st_mode) && dos_name == name) {
         on_regular_file_(dos_name);
       }
       entry->name = dos_name;
@@ -365,11 +373,32 @@ class HostDirSearch : public DirSearch {
       entry->time = LocalTime(st.st_mtim.tv_sec);
       return true;
     }
+    opened_.reset();
     CloseFolder();
     return false;
   }
 
+  void OpenFiles() override { open_files_ = true; }
+  std::unique_ptr<FileHandle> TakeFile() override { return std::move(opened_); }
+
  private:
+  // Opens the entry name as a regular file and reads its status from the
+  // handle, kept for TakeFile; false (and nothing kept) when it is anything
+  // else by now or cannot be opened, for the status by name to judge.
+  bool OpenAndStat(const char* name, struct stat* st) {
+    // Non-blocking and never a controlling terminal: whatever has taken the
+    // name since readdir, the open cannot hang or change the session.
+    const int fd =
+        ::openat(dirfd(folder_), name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) return false;
+    if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+      ::close(fd);
+      return false;
+    }
+    opened_ = std::make_unique<HostFileHandle>(fd);
+    return true;
+  }
+
   void CloseFolder() {
     if (folder_ == nullptr) return;
     on_close_();
@@ -390,6 +419,8 @@ class HostDirSearch : public DirSearch {
   std::function<void(const std::string&)> on_regular_file_;
   std::string host_;
   std::optional<std::string> cache_real_;
+  bool open_files_ = false;
+  std::unique_ptr<FileHandle> opened_;  // the last entry's file, until taken
 };
 
 // mkdir -p: every missing folder of an absolute path.
@@ -672,8 +703,7 @@ namespace {
 // that name) the kind is not looked at again: whatever may have taken the name
 // since is no link (refused), and opened without blocking, a FIFO reads as
 // empty and a folder fails its first read.
-int OpenRegularFile(int at, const char* host_path, bool follow = true,
-                    bool seen_regular = false) {
+int OpenRegularFile(int at, const char* host_path, bool follow = true, bool seen_regular = false) {
   if (seen_regular) {
     const int fd =
         ::openat(at, host_path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
@@ -707,8 +737,7 @@ Status HostDosFileSystem::OpenRead(std::string_view path, std::unique_ptr<FileHa
         name.find('\0') == std::string::npos) {
       // A link takes the walk, which judges where it leads.
       const bool seen_regular = folder->recent_files->Contains(name);
-      if (const int fd = OpenRegularFile(folder->fd, name.c_str(), false, seen_regular);
-          fd >= 0) {
+      if (const int fd = OpenRegularFile(folder->fd, name.c_str(), false, seen_regular); fd >= 0) {
         *file = std::make_unique<HostFileHandle>(fd);
         return Status::Ok();
       }

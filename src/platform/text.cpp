@@ -135,7 +135,7 @@ ShortString CutUrlText(std::string_view text) {
 
 bool IsAcceptedUrl(std::string_view text) {
   static constexpr std::array<std::string_view, 5> kPrefixes = {"http://", "ftp://", "telnet://",
-                                                                 "mailto://", "file://"};
+                                                                "mailto://", "file://"};
   return std::any_of(kPrefixes.begin(), kPrefixes.end(),
                      [text](std::string_view prefix) { return HasScheme(text, prefix); });
 }
@@ -145,10 +145,9 @@ namespace {
 // Code points of CP1252 bytes 0x80-0x9F; the five undefined ones map to the C1
 // control of the same value so that they survive a round trip.
 constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t Cp1252CodePoint(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
@@ -235,15 +234,28 @@ std::string Utf8ToCp1252(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool IsShownAsItIs(unsigned char byte) {
+  const bool undefined_in_cp1252 =
+      byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+  return byte >= 0x20 && byte != 0x7F && !undefined_in_cp1252;
+}
+
+}  // namespace
+
+bool HasControlCharacters(std::string_view text) {
+  return !std::all_of(text.begin(), text.end(),
+                      [](char c) { return IsShownAsItIs(static_cast<unsigned char>(c)); });
+}
+
 std::string EscapeControlCharacters(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string escaped;
   escaped.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool undefined_in_cp1252 =
-        byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
-    if (byte >= 0x20 && byte != 0x7F && !undefined_in_cp1252) {
+    if (IsShownAsItIs(byte)) {
       escaped += c;
     } else if (c == '\n') {
       escaped += "\\n";

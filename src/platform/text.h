@@ -23,7 +23,7 @@ class ShortString {
 
   constexpr ShortString() = default;
   ShortString(std::string_view text) { Assign(text); }  // NOLINT: cut on assignment is the point
-  ShortString(const char* text) : ShortString(std::string_view(text)) {}  // NOLINT
+  ShortString(const char* text) : ShortString(std::string_view(text)) {}         // NOLINT
   ShortString(const std::string& text) : ShortString(std::string_view(text)) {}  // NOLINT
 
   std::size_t size() const { return length_; }
@@ -64,7 +64,7 @@ class ShortString {
 ShortString operator+(const ShortString& a, std::string_view b);
 ShortString operator+(const ShortString& a, char b);
 
-constexpr char kVisitedMark = '\x95';    // a bullet in CP1252
+constexpr char kVisitedMark = '\x95';  // a bullet in CP1252
 constexpr char kUnvisitedMark = ' ';
 
 // ASCII-only case rules: only A-Z and a-z change; every other byte stays.
@@ -101,6 +101,8 @@ bool IsAcceptedUrl(std::string_view text);
 // stays; a backslash stays as it is (host names holding one are never
 // listed).
 std::string EscapeControlCharacters(std::string_view text);
+// True when EscapeControlCharacters would change text.
+bool HasControlCharacters(std::string_view text);
 
 // CP1252 <-> UTF-8. The five codes CP1252 leaves undefined (0x81, 0x8D, 0x8F,
 // 0x90, 0x9D) map to the C1 controls of the same value and back, so every byte

@@ -175,7 +175,7 @@ class GuardedFs : public DosFileSystem {
   }
   std::unique_ptr<DirSearch> FindFiles(std::string_view pattern, std::uint8_t mask) override {
     Watch("search", FolderOf(pattern), false);
-    return host_.FindFiles(pattern, mask);
+    return std::make_unique<Search>(*this, host_.FindFiles(pattern, mask), FolderOf(pattern));
   }
   std::optional<std::string> HostPath(std::string_view path) override {
     return host_.HostPath(path);
@@ -220,6 +220,36 @@ class GuardedFs : public DosFileSystem {
         new_name && !host_.HostPath(path) ? FolderOf(path) : std::string(path);
     if (!Allowed(judged)) outside.push_back(std::string(operation) + " " + std::string(path));
   }
+
+  // A search whose files, when it opens them, still vanish before they are
+  // read: the file it opened is dropped and the file removed, so that the
+  // reader's own open finds nothing.
+  class Search : public DirSearch {
+   public:
+    Search(GuardedFs& fs, std::unique_ptr<DirSearch> search, std::string folder)
+        : fs_(fs), search_(std::move(search)), folder_(std::move(folder)) {}
+    bool Next(DirEntry* entry) override {
+      if (!search_->Next(entry)) return false;
+      name_ = entry->name.str();
+      return true;
+    }
+    void OpenFiles() override { search_->OpenFiles(); }
+    std::unique_ptr<FileHandle> TakeFile() override {
+      std::unique_ptr<FileHandle> file = search_->TakeFile();
+      const std::optional<std::string> host = fs_.host_.HostPath(folder_ + name_);
+      if (file && host && fs_.vanishing.count(*host) != 0 && ::unlink(host->c_str()) == 0) {
+        fs_.vanished_.push_back(*host);
+        file.reset();
+      }
+      return file;
+    }
+
+   private:
+    GuardedFs& fs_;
+    std::unique_ptr<DirSearch> search_;
+    std::string folder_;
+    std::string name_;
+  };
 
   HostDosFileSystem& host_;
   std::vector<std::string> vanished_;
