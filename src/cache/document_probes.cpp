@@ -22,12 +22,10 @@ constexpr std::string_view kClosingTitleTag = "</title";
 
 bool IsLineBreakOrTab(char c) { return c == '\r' || c == '\n' || c == '\t'; }
 
-bool IsOtherControl(char c) { return static_cast<unsigned char>(c) < 32 && !IsLineBreakOrTab(c); }
-
 // Where the title ends: before its closing tag, whatever its letter case
 // (pages wrote </Title> as often as </title>), or at the end of the text.
 std::size_t ClosingTagAt(std::string_view text) {
-  for (std::size_t at = 0; at + kClosingTitleTag.size() <= text.size(); ++at) {
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
     if (EqualsIgnoreCase(text.substr(at, kClosingTitleTag.size()), kClosingTitleTag)) return at;
   }
   return text.size();
@@ -39,19 +37,23 @@ ShortString TitleText(std::string_view after_tag) {
   const std::string_view text = after_tag.substr(0, ClosingTagAt(after_tag));
   // A title written over several lines reads as one: the break between two
   // words stands for the blank that separates them.
-  std::string mended;
+  std::array<char, ShortString::kMaxLength> mended;
+  std::size_t length = 0;
   bool pending_break = false;
   for (const char c : text) {
-    if (IsOtherControl(c)) continue;
-    if (IsLineBreakOrTab(c)) {
-      pending_break = true;
+    if (static_cast<unsigned char>(c) < 32) {
+      pending_break = pending_break || IsLineBreakOrTab(c);
       continue;
     }
-    if (pending_break && !mended.empty() && mended.back() != ' ' && c != ' ') mended += ' ';
+    if (pending_break && length > 0 && mended[length - 1] != ' ' && c != ' ') {
+      if (length == mended.size()) break;
+      mended[length++] = ' ';
+    }
     pending_break = false;
-    mended += c;
+    if (length == mended.size()) break;
+    mended[length++] = c;
   }
-  return ShortString(mended);
+  return ShortString(std::string_view(mended.data(), length));
 }
 
 bool DocumentProbes::FileContainsText(std::string_view path, std::string_view text,
