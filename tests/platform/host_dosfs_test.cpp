@@ -305,6 +305,50 @@ TEST_F(HostDosFsTest, OpensDuringASearchOfTheFolderFindWhatTheWalkFinds) {
   left.reset();
 }
 
+// A search asked to open its files hands each regular file over open, and
+// only those: a link, a FIFO or a folder is reported (or not) as without it,
+// and is never opened. Handles not taken are closed as the search goes on.
+TEST_F(HostDosFsTest, SearchThatOpensItsFilesHandsOverRegularFilesOnly) {
+  root.Put("drive_c/Cache/A.HTM", "first");
+  root.Put("drive_c/Cache/B.HTM", "second");
+  root.Put("drive_c/Cache/SUB/x", "");
+  fs::create_symlink("A.HTM", root / "drive_c/Cache/LINK.HTM");
+  ASSERT_EQ(mkfifo((root / "drive_c/Cache/PIPE.HTM").c_str(), 0600), 0);
+  const auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto before = open_descriptors();
+
+  std::map<std::string, std::string> read;
+  {
+    auto search = dos.FindFiles("c:\\cache\\*.*", kAttrDirectory);
+    search->OpenFiles();
+    DirEntry entry;
+    while (search->Next(&entry)) {
+      if (entry.name.str() == "B.HTM") {
+        read["B.HTM"] = "<left to the search>";  // closed by the next Next()
+        continue;
+      }
+      std::unique_ptr<FileHandle> file = search->TakeFile();
+      std::string contents = "<not opened>";
+      if (file) {
+        EXPECT_EQ(search->TakeFile(), nullptr) << "taken once";
+        contents.assign(static_cast<std::size_t>(entry.size), '\0');
+        std::size_t got = 0;
+        EXPECT_TRUE(file->Read(contents.data(), contents.size(), &got).ok());
+        contents.resize(got);
+      }
+      read[entry.name.str()] = contents;
+    }
+    EXPECT_EQ(search->TakeFile(), nullptr) << "nothing after the last entry";
+  }
+  EXPECT_EQ(read, (std::map<std::string, std::string>{{"A.HTM", "first"},
+                                                      {"B.HTM", "<left to the search>"},
+                                                      {"LINK.HTM", "<not opened>"},
+                                                      {"SUB", "<not opened>"}}));
+  EXPECT_EQ(open_descriptors(), before);
+}
+
 // A cache copied from someone else's disk may hold links planted to lead out
 // of it. The cache folder (here reached through a Wine-style prefix whose
 // NETSCAPE folder is a link, and mapped as drive D: too) keeps its links
