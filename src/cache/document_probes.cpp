@@ -112,8 +112,8 @@ ShortString DocumentProbes::DocumentTitle(std::string_view path, FileHandle* giv
     }
     if (read && got > 0) {
       const std::size_t start = std::min(got, kTitleTagLength);
-      const auto* end = std::find(head.data() + start, head.data() + got, '\0');
-      title = TitleText(std::string_view(head.data() + start, end));
+      const std::string_view after_tag(head.data() + start, got - start);
+      title = TitleText(after_tag.substr(0, after_tag.find('\0')));
     }
   }
   return title;
