@@ -114,28 +114,47 @@ const char* SearchSse2(const char* data, std::size_t size, std::string_view patt
   return nullptr;
 }
 
+// An anchor's hits in the 32 positions from at: its byte, or its other case.
+template <bool kFolded>
+__attribute__((target("avx2"))) inline __m256i AnchorHits(const char* at, __m256i byte,
+                                                          __m256i other) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  const __m256i hits = _mm256_cmpeq_epi8(bytes, byte);
+  if constexpr (kFolded) return _mm256_or_si256(hits, _mm256_cmpeq_epi8(bytes, other));
+  return hits;
+}
+
+// As SearchSse2, 64 positions a turn: most turns find no candidate and
+// cost one test.
+template <bool kFolded>
 __attribute__((target("avx2"))) const char* SearchAvx2(const char* data, std::size_t size,
-                                                       std::string_view pattern, bool fold_case,
-                                                       const Anchor& a, const Anchor& b,
-                                                       std::size_t* next) {
+                                                       std::string_view pattern, const Anchor& a,
+                                                       const Anchor& b, std::size_t* next) {
   constexpr std::size_t kWidth = 32;
   const __m256i a_byte = _mm256_set1_epi8(a.byte);
   const __m256i a_other = _mm256_set1_epi8(a.other);
   const __m256i b_byte = _mm256_set1_epi8(b.byte);
   const __m256i b_other = _mm256_set1_epi8(b.other);
+  const auto candidates = [&](std::size_t at) __attribute__((target("avx2"))) {
+    return _mm256_and_si256(AnchorHits<kFolded>(data + at + a.offset, a_byte, a_other),
+                            AnchorHits<kFolded>(data + at + b.offset, b_byte, b_other));
+  };
   std::size_t i = 0;
-  for (; i + kWidth + pattern.size() - 1 <= size; i += kWidth) {
-    const __m256i at_a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + a.offset));
-    const __m256i at_b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + b.offset));
-    const __m256i hits_a =
-        _mm256_or_si256(_mm256_cmpeq_epi8(at_a, a_byte), _mm256_cmpeq_epi8(at_a, a_other));
-    const __m256i hits_b =
-        _mm256_or_si256(_mm256_cmpeq_epi8(at_b, b_byte), _mm256_cmpeq_epi8(at_b, b_other));
-    const auto mask =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(hits_a, hits_b)));
-    if (mask != 0) {
-      if (const char* found = CheckCandidates(mask, data + i, pattern, fold_case)) return found;
+  for (; i + 2 * kWidth + pattern.size() - 1 <= size; i += 2 * kWidth) {
+    const __m256i low = candidates(i);
+    const __m256i high = candidates(i + kWidth);
+    const __m256i any = _mm256_or_si256(low, high);
+    if (_mm256_testz_si256(any, any)) continue;
+    for (const auto& [hits, from] : {std::pair{low, i}, std::pair{high, i + kWidth}}) {
+      const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
+      if (mask == 0) continue;
+      if (const char* found = CheckCandidates(mask, data + from, pattern, kFolded)) return found;
     }
+  }
+  for (; i + kWidth + pattern.size() - 1 <= size; i += kWidth) {
+    const auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(candidates(i)));
+    if (mask == 0) continue;
+    if (const char* found = CheckCandidates(mask, data + i, pattern, kFolded)) return found;
   }
   *next = i;
   return nullptr;
@@ -191,7 +210,8 @@ const char* FindTextWith(SearchWidth width, const char* data, std::size_t size,
 #ifdef OVELIN_TEXT_SEARCH_X86
   const char* found = nullptr;
   if (width == SearchWidth::k32) {
-    found = SearchAvx2(data, size, pattern, fold_case, a, b, &next);
+    found = fold_case ? SearchAvx2<true>(data, size, pattern, a, b, &next)
+                      : SearchAvx2<false>(data, size, pattern, a, b, &next);
   } else if (width == SearchWidth::k16) {
     found = SearchSse2(data, size, pattern, fold_case, a, b, &next);
   }
