@@ -166,8 +166,8 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
       if (!IsSkippedListingName(entry.name)) {
         Ahead& next = ahead.emplace_back();
         next.entry = entry;
-        next.file = std::move(file);
         next.listed = !HasUnlistedExtension(entry.name);
+        if (next.listed) next.file = std::move(file);
         if (reading && next.listed &&
             WithinDateBounds(ListingDate(entry.time), filter.since, filter.before)) {
           reading->Submit(dir, entry.name, text->text, text->case_sensitive, std::move(next.file));
