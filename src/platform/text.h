@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,20 @@ class ShortString {
  public:
   static constexpr std::size_t kMaxLength = 255;
 
-  constexpr ShortString() = default;
+  ShortString() { chars_[0] = '\0'; }
   ShortString(std::string_view text) { Assign(text); }  // NOLINT: cut on assignment is the point
   ShortString(const char* text) : ShortString(std::string_view(text)) {}         // NOLINT
   ShortString(const std::string& text) : ShortString(std::string_view(text)) {}  // NOLINT
+  // Only the bytes in use are copied: a listing copies several texts for
+  // every file.
+  ShortString(const ShortString& other) : length_(other.length_) {
+    std::memcpy(chars_, other.chars_, length_ + 1u);
+  }
+  ShortString& operator=(const ShortString& other) {
+    length_ = other.length_;
+    std::memmove(chars_, other.chars_, length_ + 1u);
+    return *this;
+  }
 
   std::size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }
@@ -58,7 +69,8 @@ class ShortString {
 
  private:
   std::uint8_t length_ = 0;
-  char chars_[kMaxLength + 1] = {};
+  // The bytes past the NUL that ends the text are never read.
+  char chars_[kMaxLength + 1];
 };
 
 ShortString operator+(const ShortString& a, std::string_view b);
