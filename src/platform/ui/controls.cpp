@@ -354,8 +354,8 @@ struct ListBox::Storage {
       return {chunks.empty() ? 0 : chunks.size() - 1, chunks.empty() ? 0 : chunks.back().size()};
     }
     const auto& ids = chunks[lo];
-    const auto it = std::partition_point(ids.begin(), ids.end(),
-                                         [&](std::uint32_t id) { return !after(id); });
+    const auto it =
+        std::partition_point(ids.begin(), ids.end(), [&](std::uint32_t id) { return !after(id); });
     return {lo, static_cast<std::size_t>(it - ids.begin())};
   }
 
@@ -476,6 +476,15 @@ void ListBox::UserSelect(int index) {
   if (!enabled()) return;
   SetItemIndex(index);
   if (OnClick) RunEvent(OnClick);
+}
+
+void ListBox::BeginUpdate() {
+  if (update_depth_++ == 0) Notify(Change::kUpdating);
+}
+
+void ListBox::EndUpdate() {
+  if (update_depth_ == 0) return;
+  if (--update_depth_ == 0) Notify(Change::kUpdating);
 }
 
 // ---- Notebook, Gauge, Image, Timer ------------------------------------------

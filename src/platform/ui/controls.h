@@ -79,18 +79,19 @@ enum class Change {
   kFont,
   kPicture,
   kChecked,
-  kItems,      // a combo box's or radio group's items (list boxes: ListChange)
+  kItems,  // a combo box's or radio group's items (list boxes: ListChange)
   kItemIndex,
   kGaugeRange,
   kGaugeProgress,
   kGaugeShowText,
   kReadOnly,
-  kTimer,        // interval or enabled
+  kTimer,  // interval or enabled
   kPageIndex,
   kBringToFront,
-  kFocus,        // the form's focused control
+  kFocus,  // the form's focused control
   kShortCut,
-  kStyle,        // border, stay-on-top and other form styles
+  kStyle,     // border, stay-on-top and other form styles
+  kUpdating,  // a list box's update began or ended
 };
 
 struct ListChange {
@@ -344,12 +345,21 @@ class ListBox : public Control {
   // The user selected a line: selection, then OnClick.
   void UserSelect(int index);
 
+  // Brackets a run of changes (calls nest). The list itself stays exact at
+  // every moment; a renderer may show the lines added meanwhile in batches,
+  // at the latest when messages next run and when the outermost EndUpdate
+  // comes.
+  void BeginUpdate();
+  void EndUpdate();
+  bool updating() const { return update_depth_ > 0; }
+
  private:
   struct Storage;
   void NotifyList(ListChange::Kind kind, int index);
 
   bool sorted_;
   int item_index_ = -1;
+  int update_depth_ = 0;
   std::unique_ptr<Storage> storage_;
 };
 
