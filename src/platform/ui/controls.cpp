@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -226,14 +226,16 @@ void RadioGroup::UserSelect(int index) {
 
 // ---- ListBox ----------------------------------------------------------------
 
-// Items live in a pool and are ordered by chunks of item ids: an insert moves
-// at most one chunk's ids, and finding an index walks the chunk sizes, so
-// 100,000 sorted inserts cost milliseconds, not the seconds of one big array.
-// Each item's first 16 bytes are kept beside the pool as a sort key, so that
-// the sorted place is found in one small array (a found-list line's key is
-// its date); only items with equal keys are compared whole.
+// Items are ordered by chunks of item ids: an insert moves at most one
+// chunk's entries, and the chunks' sizes are summed in a tree, so 100,000
+// sorted inserts cost milliseconds, not the seconds of one big array. Beside
+// each id the chunk keeps the item's first 16 bytes as a sort key, and each
+// chunk's last key is kept in one small array, so that the sorted place is
+// found in small arrays (a found-list line's key is its date); only items
+// with equal keys are compared whole. The texts lie end to end in one buffer,
+// so that a line costs no allocation of its own.
 struct ListBox::Storage {
-  static constexpr std::size_t kMaxChunk = 1024;
+  static constexpr std::size_t kMaxChunk = 256;
 
   // The first 16 bytes, zero-padded, as two big-endian numbers: keys in
   // number order are texts in byte-code order, except that equal keys say
@@ -244,20 +246,44 @@ struct ListBox::Storage {
     friend auto operator<=>(const Key&, const Key&) = default;
   };
   static Key KeyOf(std::string_view text) {
-    std::array<unsigned char, 16> bytes{};
-    if (!text.empty()) std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
-    Key key;
-    for (std::size_t i = 0; i < 8; ++i) {
-      key.high = key.high << 8 | bytes[i];
-      key.low = key.low << 8 | bytes[8 + i];
+    std::array<char, 16> bytes{};
+    const char* first = text.data();
+    if (text.size() < bytes.size()) {
+      if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
+      first = bytes.data();
     }
-    return key;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::memcpy(&high, first, 8);
+    std::memcpy(&low, first + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      high = __builtin_bswap64(high);
+      low = __builtin_bswap64(low);
+    }
+    return {high, low};
   }
 
-  std::deque<std::string> pool;
-  std::vector<Key> keys;  // by item id
+  // Consecutive items, with their keys at the same offsets.
+  struct Chunk {
+    std::vector<Key> keys;
+    std::vector<std::uint32_t> ids;
+  };
+  // Where an item's text lies in texts.
+  struct Span {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+  };
+
+  std::string texts;
+  std::vector<Span> spans;  // by item id
   std::vector<std::uint32_t> free_ids;
-  std::vector<std::vector<std::uint32_t>> chunks;
+  // Bytes of texts that no item uses any more (deleted or replaced items).
+  std::size_t unused = 0;
+  std::vector<Chunk> chunks;
+  std::vector<Key> last_keys;  // each chunk's last key
+  // The chunks' sizes as a Fenwick tree (1-based): the index of a chunk's
+  // first item, and the chunk of an index, in a few steps.
+  std::vector<int> tree;
   int count = 0;
   // The first index of each text with ASCII letters folded, for searches
   // without regard to case: built on the first search and kept up while items
@@ -272,7 +298,7 @@ struct ListBox::Storage {
     return folded;
   }
   void NoteAppended(int index) {
-    if (folded_valid) first_of_folded.emplace(Folded(Text(chunks.back().back())), index);
+    if (folded_valid) first_of_folded.emplace(Folded(Text(chunks.back().ids.back())), index);
   }
   void DropFolded() {
     if (!folded_valid) return;
@@ -281,99 +307,206 @@ struct ListBox::Storage {
   }
   void BuildFolded() {
     int index = 0;
-    for (const auto& ids : chunks) {
-      for (std::uint32_t id : ids) first_of_folded.emplace(Folded(Text(id)), index++);
+    for (const Chunk& chunk : chunks) {
+      for (std::uint32_t id : chunk.ids) first_of_folded.emplace(Folded(Text(id)), index++);
     }
     folded_valid = true;
   }
 
-  const std::string& Text(std::uint32_t id) const { return pool[id]; }
+  // Valid until the next text is stored.
+  std::string_view Text(std::uint32_t id) const {
+    return {texts.data() + spans[id].offset, spans[id].size};
+  }
+  std::uint32_t& IdAt(std::pair<std::size_t, std::size_t> place) {
+    return chunks[place.first].ids[place.second];
+  }
 
-  std::uint32_t NewId(std::string_view text) {
-    if (!free_ids.empty()) {
-      const std::uint32_t id = free_ids.back();
-      free_ids.pop_back();
-      pool[id].assign(text);
-      keys[id] = KeyOf(text);
-      return id;
+  void StoreText(std::uint32_t id, std::string_view text) {
+    if (unused > 64 * 1024 && unused > texts.size() / 2) Compact();
+    spans[id] = {static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(text.size())};
+    texts.append(text);
+  }
+  // Drops the bytes no item uses.
+  void Compact() {
+    std::string kept;
+    kept.reserve(texts.size() - unused);
+    for (const Chunk& chunk : chunks) {
+      for (std::uint32_t id : chunk.ids) {
+        const std::string_view text = Text(id);
+        spans[id].offset = static_cast<std::uint32_t>(kept.size());
+        kept.append(text);
+      }
     }
-    pool.emplace_back(text);
-    keys.push_back(KeyOf(text));
-    return static_cast<std::uint32_t>(pool.size() - 1);
+    texts.swap(kept);
+    unused = 0;
+  }
+  void ReplaceText(std::uint32_t id, std::string_view text) {
+    // Counted after storing: a compaction on the way keeps the old text.
+    const std::uint32_t old_size = spans[id].size;
+    StoreText(id, text);
+    unused += old_size;
+  }
+  std::uint32_t NewId(std::string_view text) {
+    std::uint32_t id;
+    if (free_ids.empty()) {
+      id = static_cast<std::uint32_t>(spans.size());
+      spans.emplace_back();
+    } else {
+      id = free_ids.back();
+      free_ids.pop_back();
+    }
+    StoreText(id, text);
+    return id;
   }
 
   // The chunk and offset of index (0 <= index <= count); index == count gives
   // the end of the last chunk.
   std::pair<std::size_t, std::size_t> Locate(int index) const {
-    std::size_t remaining = static_cast<std::size_t>(index);
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-      if (remaining < chunks[c].size()) return {c, remaining};
-      remaining -= chunks[c].size();
+    if (chunks.empty()) return {0, 0};
+    if (index >= count) return {chunks.size() - 1, chunks.back().ids.size()};
+    // The number of whole chunks before index, found bit by bit.
+    std::size_t before = 0;
+    int rest = index;
+    std::size_t step = 1;
+    while (step * 2 <= chunks.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+      if (before + step <= chunks.size() && tree[before + step] <= rest) {
+        before += step;
+        rest -= tree[before];
+      }
     }
-    return {chunks.empty() ? 0 : chunks.size() - 1, chunks.empty() ? 0 : chunks.back().size()};
+    return {before, static_cast<std::size_t>(rest)};
   }
 
-  int IndexOf(std::size_t chunk, std::size_t offset) const {
-    std::size_t index = offset;
-    for (std::size_t c = 0; c < chunk; ++c) index += chunks[c].size();
-    return static_cast<int>(index);
+  int IndexOf(std::pair<std::size_t, std::size_t> place) const {
+    int index = static_cast<int>(place.second);
+    for (std::size_t i = place.first; i > 0; i &= i - 1) index += tree[i];
+    return index;
   }
 
-  void InsertAt(std::size_t chunk, std::size_t offset, std::uint32_t id) {
-    if (chunks.empty()) chunks.emplace_back();
-    auto& ids = chunks[chunk];
-    ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(offset), id);
-    if (ids.size() > kMaxChunk) {
-      std::vector<std::uint32_t> upper(ids.begin() + kMaxChunk / 2, ids.end());
-      ids.resize(kMaxChunk / 2);
-      chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
+  void GrowChunk(std::size_t c, int delta) {
+    for (std::size_t i = c + 1; i < tree.size(); i += i & (~i + 1)) tree[i] += delta;
+  }
+  // After chunks came or went.
+  void BuildTree() {
+    tree.assign(chunks.size() + 1, 0);
+    for (std::size_t i = 1; i < tree.size(); ++i) {
+      tree[i] += static_cast<int>(chunks[i - 1].ids.size());
+      if (const std::size_t parent = i + (i & (~i + 1)); parent < tree.size()) {
+        tree[parent] += tree[i];
+      }
     }
+  }
+
+  void InsertAt(std::pair<std::size_t, std::size_t> place, std::string_view text) {
+    const Key key = KeyOf(text);
+    if (chunks.empty()) {
+      chunks.emplace_back();
+      last_keys.push_back(key);
+      tree.assign(2, 0);
+    }
+    const auto [c, offset] = place;
+    Chunk& chunk = chunks[c];
+    if (offset == chunk.ids.size()) last_keys[c] = key;
+    const auto at = static_cast<std::ptrdiff_t>(offset);
+    chunk.keys.insert(chunk.keys.begin() + at, key);
+    chunk.ids.insert(chunk.ids.begin() + at, NewId(text));
     ++count;
+    if (chunk.ids.size() > kMaxChunk) {
+      Split(c);
+    } else {
+      GrowChunk(c, 1);
+    }
+  }
+
+  void Split(std::size_t c) {
+    constexpr auto kHalf = static_cast<std::ptrdiff_t>(kMaxChunk / 2);
+    Chunk upper;
+    upper.keys.assign(chunks[c].keys.begin() + kHalf, chunks[c].keys.end());
+    upper.ids.assign(chunks[c].ids.begin() + kHalf, chunks[c].ids.end());
+    chunks[c].keys.resize(kMaxChunk / 2);
+    chunks[c].ids.resize(kMaxChunk / 2);
+    last_keys[c] = chunks[c].keys.back();
+    last_keys.insert(last_keys.begin() + static_cast<std::ptrdiff_t>(c) + 1, upper.keys.back());
+    chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(upper));
+    BuildTree();
+  }
+
+  void SetKey(std::pair<std::size_t, std::size_t> place, const Key& key) {
+    chunks[place.first].keys[place.second] = key;
+    if (place.second + 1 == chunks[place.first].keys.size()) last_keys[place.first] = key;
   }
 
   // Where text goes in sorted order: after every item that sorts before or
   // equal to it.
   std::pair<std::size_t, std::size_t> SortedPlace(std::string_view text) const {
+    if (chunks.empty()) return {0, 0};
     const Key key = KeyOf(text);
-    auto after = [&](std::uint32_t id) {
-      if (const auto order = key <=> keys[id]; order != 0) return order < 0;
-      return CompareText(text, Text(id)) < 0;
+    // Whether the item at offset of chunk c, with key item_key, sorts after
+    // text; the item's text is read only when the keys are equal.
+    auto after = [&](const Key& item_key, std::size_t c, std::size_t offset) {
+      if (const auto order = key <=> item_key; order != 0) return order < 0;
+      return CompareText(text, Text(chunks[c].ids[offset])) < 0;
     };
+    const std::size_t last = chunks.size() - 1;
+    // Lines that arrive in order go to the end at the cost of one comparison.
+    if (!after(last_keys[last], last, chunks[last].ids.size() - 1)) {
+      return {last, chunks[last].ids.size()};
+    }
     // The first chunk whose last item sorts after text.
     std::size_t lo = 0;
-    std::size_t hi = chunks.size();
+    std::size_t hi = last;
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;
-      if (after(chunks[mid].back())) {
+      if (after(last_keys[mid], mid, chunks[mid].ids.size() - 1)) {
         hi = mid;
       } else {
         lo = mid + 1;
       }
     }
-    if (lo == chunks.size()) {
-      return {chunks.empty() ? 0 : chunks.size() - 1, chunks.empty() ? 0 : chunks.back().size()};
+    // The first item of that chunk that sorts after text.
+    const std::vector<Key>& keys = chunks[lo].keys;
+    std::size_t first = 0;
+    std::size_t end = keys.size();
+    while (first < end) {
+      const std::size_t mid = (first + end) / 2;
+      if (after(keys[mid], lo, mid)) {
+        end = mid;
+      } else {
+        first = mid + 1;
+      }
     }
-    const auto& ids = chunks[lo];
-    const auto it =
-        std::partition_point(ids.begin(), ids.end(), [&](std::uint32_t id) { return !after(id); });
-    return {lo, static_cast<std::size_t>(it - ids.begin())};
+    return {lo, first};
   }
 
   void Erase(int index) {
     const auto [c, offset] = Locate(index);
-    auto& ids = chunks[c];
-    free_ids.push_back(ids[offset]);
-    ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(offset));
-    if (ids.empty()) chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(c));
+    Chunk& chunk = chunks[c];
+    const std::uint32_t id = chunk.ids[offset];
+    unused += spans[id].size;
+    free_ids.push_back(id);
+    chunk.keys.erase(chunk.keys.begin() + static_cast<std::ptrdiff_t>(offset));
+    chunk.ids.erase(chunk.ids.begin() + static_cast<std::ptrdiff_t>(offset));
     --count;
+    if (chunk.ids.empty()) {
+      chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(c));
+      last_keys.erase(last_keys.begin() + static_cast<std::ptrdiff_t>(c));
+      BuildTree();
+      return;
+    }
+    last_keys[c] = chunk.keys.back();
+    GrowChunk(c, -1);
   }
 
   void Reset() {
     DropFolded();
-    pool.clear();
-    keys.clear();
+    texts.clear();
+    spans.clear();
     free_ids.clear();
+    unused = 0;
     chunks.clear();
+    last_keys.clear();
+    tree.clear();
     count = 0;
   }
 };
@@ -393,20 +526,14 @@ int ListBox::Count() const { return storage_->count; }
 
 ShortString ListBox::Item(int index) const {
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
-  const auto [c, offset] = storage_->Locate(index);
-  return ShortString(storage_->Text(storage_->chunks[c][offset]));
+  return ShortString(storage_->Text(storage_->IdAt(storage_->Locate(index))));
 }
 
 int ListBox::Add(std::string_view text) {
   const ShortString item(text);
-  std::pair<std::size_t, std::size_t> place;
-  if (sorted_) {
-    place = storage_->SortedPlace(item);
-  } else {
-    place = storage_->Locate(storage_->count);
-  }
-  const int index = storage_->chunks.empty() ? 0 : storage_->IndexOf(place.first, place.second);
-  storage_->InsertAt(place.first, place.second, storage_->NewId(item));
+  const auto place = sorted_ ? storage_->SortedPlace(item) : storage_->Locate(storage_->count);
+  const int index = storage_->IndexOf(place);
+  storage_->InsertAt(place, item);
   if (index == storage_->count - 1) {
     storage_->NoteAppended(index);
   } else {
@@ -423,9 +550,8 @@ void ListBox::Insert(int index, std::string_view text) {
     return;
   }
   if (index < 0 || index > storage_->count) throw RaisedError("List index out of bounds");
-  const auto place = storage_->Locate(index);
   storage_->DropFolded();
-  storage_->InsertAt(place.first, place.second, storage_->NewId(ShortString(text)));
+  storage_->InsertAt(storage_->Locate(index), ShortString(text));
   if (item_index_ >= index) ++item_index_;
   NotifyList(ListChange::Kind::kInserted, index);
 }
@@ -446,10 +572,10 @@ void ListBox::Delete(int index) {
 void ListBox::SetItem(int index, std::string_view text) {
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
   const auto [c, offset] = storage_->Locate(index);
-  const std::uint32_t id = storage_->chunks[c][offset];
+  const ShortString item(text);
   storage_->DropFolded();
-  storage_->pool[id].assign(ShortString(text).view());
-  storage_->keys[id] = Storage::KeyOf(storage_->pool[id]);
+  storage_->ReplaceText(storage_->chunks[c].ids[offset], item);
+  storage_->SetKey({c, offset}, Storage::KeyOf(item));
   NotifyList(ListChange::Kind::kChanged, index);
 }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
+#include "platform/text.h"
 #include "support/fake_ui.h"
 
 namespace ovelin::ui {
@@ -114,6 +118,60 @@ TEST_F(ControlsTest, SearchWithoutCaseFollowsEveryChangeAfterAFirstSearch) {
   EXPECT_EQ(form.sorted.IndexOfIgnoreCase("B"), 0);
   form.sorted.Add("a");
   EXPECT_EQ(form.sorted.IndexOfIgnoreCase("B"), 1);
+}
+
+// Thousands of changes of every kind, against a plain vector: inserts that
+// split chunks, deletes that empty them, lines that share their first 16
+// bytes (the sort key) and differ after it, and enough replaced texts that
+// the list reclaims the space of the old ones.
+TEST_F(ControlsTest, ListsAgreeWithAPlainVectorThroughEveryKindOfChange) {
+  std::mt19937 random(1996);
+  auto text = [&] {
+    // Found-list lines of a few minutes: many share the date, the key.
+    char line[48];
+    std::snprintf(line, sizeof line, "1996.03.01 09:%02u  M%07u.HTM", random() % 4,
+                  random() % 10000000);
+    std::string result(line);
+    if (random() % 8 == 0) result.resize(random() % 20);  // short, even empty
+    if (random() % 8 == 0) result += std::string(random() % 220, 'x');
+    return result;
+  };
+  auto random_index = [&](std::size_t size) { return static_cast<int>(random() % size); };
+  std::vector<std::string> plain;
+  std::vector<std::string> sorted;
+  for (int step = 0; step < 12000; ++step) {
+    const unsigned op = random() % 10;
+    if (op < 5 || sorted.empty()) {
+      const std::string line = text();
+      const auto place = std::upper_bound(
+          sorted.begin(), sorted.end(), line,
+          [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+      ASSERT_EQ(form.sorted.Add(line), place - sorted.begin()) << "step " << step;
+      sorted.insert(place, line);
+      const int at = random_index(plain.size() + 1);
+      form.plain.Insert(at, line);
+      plain.insert(plain.begin() + at, line);
+    } else if (op < 7) {
+      const int at = random_index(sorted.size());
+      form.sorted.Delete(at);
+      sorted.erase(sorted.begin() + at);
+      if (!plain.empty()) {
+        const int gone = random_index(plain.size());
+        form.plain.Delete(gone);
+        plain.erase(plain.begin() + gone);
+      }
+    } else if (!plain.empty()) {
+      const int at = random_index(plain.size());
+      plain[at] = std::string(200, static_cast<char>('a' + step % 26)) + text();
+      plain[at].resize(std::min<std::size_t>(plain[at].size(), 255));
+      form.plain.SetItem(at, plain[at]);
+    }
+    if (step % 1500 == 0 || step == 11999) {
+      ASSERT_EQ(Items(form.sorted), sorted) << "step " << step;
+      ASSERT_EQ(Items(form.plain), plain) << "step " << step;
+    }
+  }
+  EXPECT_GT(form.sorted.Count(), 1000) << "enough lines for many chunks";
 }
 
 TEST_F(ControlsTest, ListItemsAreShortStrings) {
