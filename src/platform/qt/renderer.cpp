@@ -414,9 +414,16 @@ void Renderer::CreateWidget(View& view, FormWindow& window) {
     case ControlKind::kListBox: {
       auto* list_view = new ListView(parent);
       view.list_model = new ListBoxModel(As<ui::ListBox>(control), list_view);
-      view.list_model->on_flushed = [this, &control] {
+      view.list_model->on_flushed = [this, &control, list_view] {
         Syncing syncing(*this);
-        if (View* current = Find(control)) ApplyListSelection(*current);
+        View* current = Find(control);
+        if (current == nullptr) return;
+        // The selection moves to where its line went; the view stays where
+        // the user left it, as it does when lines come one by one.
+        const bool auto_scroll = list_view->hasAutoScroll();
+        list_view->setAutoScroll(false);
+        ApplyListSelection(*current);
+        list_view->setAutoScroll(auto_scroll);
       };
       list_view->setModel(view.list_model);
       list_view->setUniformItemSizes(true);
