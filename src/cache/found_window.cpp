@@ -59,7 +59,7 @@ class FoundListingView : public ListingView {
     const TSrch& srch = *app_.Srch;
     return {srch.FDateC1.text(), srch.TDate.text(), srch.STxt.text(), srch.CaseSens.checked()};
   }
-  void AddLine(const ShortString& line) override { found_.FoundL.Add(line); }
+  void AddLine(const ShortString& line) override { found_.FoundL.AddBatched(line); }
   int LineCount() override { return found_.FoundL.Count(); }
   void ShowFileTotals(const std::string& files, const std::string& size) override {
     files_ = files;

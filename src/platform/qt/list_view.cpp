@@ -26,7 +26,7 @@ const QEvent::Type kFlushEvent = static_cast<QEvent::Type>(QEvent::registerEvent
 
 }  // namespace
 
-ListBoxModel::ListBoxModel(const ui::ListBox& list, QObject* parent)
+ListBoxModel::ListBoxModel(ui::ListBox& list, QObject* parent)
     : QAbstractListModel(parent), list_(list), rows_(list.Count()) {}
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
@@ -51,13 +51,19 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 }
 
 bool ListBoxModel::Apply(const ui::ListChange& change) {
-  if (change.kind == ui::ListChange::Kind::kInserted && list_.updating()) {
+  if (change.kind == ui::ListChange::Kind::kBatched) {
+    PostFlush();
+    return false;
+  }
+  if (change.kind == ui::ListChange::Kind::kInserted && (list_.updating() || change.count > 1)) {
     // Telling a view about one row costs it far more than the list paid for
     // the line; a listing adds thousands between two passes.
-    first_moved_ = rows_ + 1 == list_.Count() ? change.index : std::min(first_moved_, change.index);
-    if (!flush_posted_) {
-      flush_posted_ = true;
-      QCoreApplication::postEvent(this, new QEvent(kFlushEvent), Qt::HighEventPriority);
+    const bool kept_before = rows_ + change.count < list_.Count();
+    first_moved_ = kept_before ? std::min(first_moved_, change.index) : change.index;
+    if (list_.updating()) {
+      PostFlush();
+    } else {
+      Flush();
     }
     return false;
   }
@@ -75,6 +81,7 @@ bool ListBoxModel::Apply(const ui::ListChange& change) {
       TellAdded(count);
       break;
     case ui::ListChange::Kind::kReset:
+    case ui::ListChange::Kind::kBatched:
       break;
   }
   switch (change.kind) {
@@ -98,11 +105,14 @@ bool ListBoxModel::Apply(const ui::ListChange& change) {
       rows_ = list_.Count();
       endResetModel();
       break;
+    case ui::ListChange::Kind::kBatched:
+      break;
   }
   return true;
 }
 
 void ListBoxModel::Flush() {
+  list_.PlaceBatched();
   if (TellAdded(list_.Count()) && on_flushed) on_flushed();
 }
 
@@ -118,10 +128,17 @@ bool ListBoxModel::TellAdded(int rows) {
   return true;
 }
 
+void ListBoxModel::PostFlush() {
+  if (flush_posted_) return;
+  flush_posted_ = true;
+  QCoreApplication::postEvent(this, new QEvent(kFlushEvent), Qt::HighEventPriority);
+}
+
 bool ListBoxModel::event(QEvent* event) {
   if (event->type() != kFlushEvent) return QAbstractListModel::event(event);
-  flush_posted_ = false;
   Flush();
+  // Placing kept lines during the flush posts nothing more.
+  flush_posted_ = false;
   return true;
 }
 

@@ -22,7 +22,7 @@ namespace ovelin::qt {
 // holds, and each row they know shows the list's line at that index now.
 class ListBoxModel : public QAbstractListModel {
  public:
-  ListBoxModel(const ui::ListBox& list, QObject* parent);
+  ListBoxModel(ui::ListBox& list, QObject* parent);
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -49,8 +49,10 @@ class ListBoxModel : public QAbstractListModel {
   // Tells the views about kept lines up to rows in all; false when they
   // knew that many already.
   bool TellAdded(int rows);
+  // Has the next message pass run Flush.
+  void PostFlush();
 
-  const ui::ListBox& list_;
+  ui::ListBox& list_;
   int rows_;
   // The first row whose line moved since the last batch.
   int first_moved_ = 0;

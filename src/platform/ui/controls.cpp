@@ -281,6 +281,13 @@ struct ListBox::Storage {
   std::size_t unused = 0;
   std::vector<Chunk> chunks;
   std::vector<Key> last_keys;  // each chunk's last key
+  // Lines added but not yet placed (AddBatched), in their order of arrival;
+  // their texts are stored already.
+  struct Batched {
+    Key key;
+    std::uint32_t id;
+  };
+  std::vector<Batched> batched;
   // The chunks' sizes as a Fenwick tree (1-based): the index of a chunk's
   // first item, and the chunk of an index, in a few steps.
   std::vector<int> tree;
@@ -330,13 +337,15 @@ struct ListBox::Storage {
   void Compact() {
     std::string kept;
     kept.reserve(texts.size() - unused);
+    auto keep = [&](std::uint32_t id) {
+      const std::string_view text = Text(id);
+      spans[id].offset = static_cast<std::uint32_t>(kept.size());
+      kept.append(text);
+    };
     for (const Chunk& chunk : chunks) {
-      for (std::uint32_t id : chunk.ids) {
-        const std::string_view text = Text(id);
-        spans[id].offset = static_cast<std::uint32_t>(kept.size());
-        kept.append(text);
-      }
+      for (std::uint32_t id : chunk.ids) keep(id);
     }
+    for (const Batched& line : batched) keep(line.id);
     texts.swap(kept);
     unused = 0;
   }
@@ -479,6 +488,82 @@ struct ListBox::Storage {
     return {lo, first};
   }
 
+  // Whether text a sorts after text b; keys first, the texts only when the
+  // keys are equal.
+  bool SortsAfter(const Key& a_key, std::uint32_t a_id, const Key& b_key,
+                  std::uint32_t b_id) const {
+    if (const auto order = a_key <=> b_key; order != 0) return order > 0;
+    return CompareText(Text(a_id), Text(b_id)) > 0;
+  }
+
+  // Merges the batched lines into the chunks in one pass over them, as one
+  // Add each in order of arrival would place them; returns the index of the
+  // first.
+  int PlaceBatched() {
+    std::stable_sort(batched.begin(), batched.end(), [&](const Batched& a, const Batched& b) {
+      return SortsAfter(b.key, b.id, a.key, a.id);
+    });
+    if (chunks.empty()) chunks.emplace_back();
+    std::vector<Chunk> merged;
+    merged.reserve(chunks.size() + batched.size() / (kMaxChunk / 2) + 1);
+    int first_index = -1;
+    int index = 0;
+    std::size_t next = 0;  // the next batched line to place
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+      Chunk& chunk = chunks[c];
+      const bool last = c + 1 == chunks.size();
+      // The batched lines that go before this chunk's last item (all the
+      // rest at the last chunk): an equal item came first and stays first.
+      std::size_t end = next;
+      while (end < batched.size() && (last || SortsAfter(chunk.keys.back(), chunk.ids.back(),
+                                                         batched[end].key, batched[end].id))) {
+        ++end;
+      }
+      if (end == next) {
+        index += static_cast<int>(chunk.ids.size());
+        merged.push_back(std::move(chunk));
+        continue;
+      }
+      // The merged items, in chunks of equal size with room to grow.
+      const std::size_t total = chunk.ids.size() + (end - next);
+      const std::size_t pieces = (total + kMaxChunk * 3 / 4 - 1) / (kMaxChunk * 3 / 4);
+      const std::size_t piece = (total + pieces - 1) / pieces;
+      Chunk out;
+      auto emit = [&](const Key& key, std::uint32_t id) {
+        if (out.ids.size() == piece) {
+          merged.push_back(std::move(out));
+          out = Chunk();
+        }
+        out.keys.push_back(key);
+        out.ids.push_back(id);
+        ++index;
+      };
+      std::size_t i = 0;
+      while (i < chunk.ids.size() || next < end) {
+        const bool take_batched = next < end && (i == chunk.ids.size() ||
+                                                 SortsAfter(chunk.keys[i], chunk.ids[i],
+                                                            batched[next].key, batched[next].id));
+        if (take_batched) {
+          if (first_index < 0) first_index = index;
+          emit(batched[next].key, batched[next].id);
+          ++next;
+        } else {
+          emit(chunk.keys[i], chunk.ids[i]);
+          ++i;
+        }
+      }
+      merged.push_back(std::move(out));
+    }
+    chunks = std::move(merged);
+    if (chunks.size() == 1 && chunks[0].ids.empty()) chunks.clear();
+    last_keys.clear();
+    for (const Chunk& chunk : chunks) last_keys.push_back(chunk.keys.back());
+    BuildTree();
+    count += static_cast<int>(batched.size());
+    batched.clear();
+    return first_index;
+  }
+
   void Erase(int index) {
     const auto [c, offset] = Locate(index);
     Chunk& chunk = chunks[c];
@@ -507,6 +592,7 @@ struct ListBox::Storage {
     chunks.clear();
     last_keys.clear();
     tree.clear();
+    batched.clear();
     count = 0;
   }
 };
@@ -518,18 +604,20 @@ ListBox::ListBox(Form& form, std::string name, Rect bounds, bool sorted)
 
 ListBox::~ListBox() = default;
 
-void ListBox::NotifyList(ListChange::Kind kind, int index) {
-  if (observer() != nullptr) observer()->ListChanged(*this, ListChange{kind, index});
+void ListBox::NotifyList(ListChange::Kind kind, int index, int count) {
+  if (observer() != nullptr) observer()->ListChanged(*this, ListChange{kind, index, count});
 }
 
-int ListBox::Count() const { return storage_->count; }
+int ListBox::Count() const { return storage_->count + static_cast<int>(storage_->batched.size()); }
 
 ShortString ListBox::Item(int index) const {
+  PlaceBatchedForRead();
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
   return ShortString(storage_->Text(storage_->IdAt(storage_->Locate(index))));
 }
 
 int ListBox::Add(std::string_view text) {
+  PlaceBatched();
   const ShortString item(text);
   const auto place = sorted_ ? storage_->SortedPlace(item) : storage_->Locate(storage_->count);
   const int index = storage_->IndexOf(place);
@@ -542,6 +630,25 @@ int ListBox::Add(std::string_view text) {
   if (item_index_ >= index) ++item_index_;
   NotifyList(ListChange::Kind::kInserted, index);
   return index;
+}
+
+void ListBox::AddBatched(std::string_view text) {
+  // A selection must follow its line at every add.
+  if (!sorted_ || !updating() || item_index_ >= 0) {
+    Add(text);
+    return;
+  }
+  const ShortString item(text);
+  storage_->DropFolded();
+  storage_->batched.push_back({Storage::KeyOf(item), storage_->NewId(item)});
+  if (storage_->batched.size() == 1) NotifyList(ListChange::Kind::kBatched, 0);
+}
+
+void ListBox::PlaceBatched() {
+  if (storage_->batched.empty()) return;
+  const int added = static_cast<int>(storage_->batched.size());
+  const int first = storage_->PlaceBatched();
+  NotifyList(ListChange::Kind::kInserted, first, added);
 }
 
 void ListBox::Insert(int index, std::string_view text) {
@@ -557,6 +664,7 @@ void ListBox::Insert(int index, std::string_view text) {
 }
 
 void ListBox::Delete(int index) {
+  PlaceBatched();
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
   storage_->DropFolded();
   storage_->Erase(index);
@@ -570,6 +678,7 @@ void ListBox::Delete(int index) {
 }
 
 void ListBox::SetItem(int index, std::string_view text) {
+  PlaceBatched();
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
   const auto [c, offset] = storage_->Locate(index);
   const ShortString item(text);
@@ -586,12 +695,14 @@ void ListBox::Clear() {
 }
 
 int ListBox::IndexOfIgnoreCase(std::string_view text) const {
+  PlaceBatchedForRead();
   if (!storage_->folded_valid) storage_->BuildFolded();
   const auto found = storage_->first_of_folded.find(Storage::Folded(text));
   return found == storage_->first_of_folded.end() ? -1 : found->second;
 }
 
 void ListBox::SetItemIndex(int index) {
+  PlaceBatched();
   if (index < 0 || index >= storage_->count) index = -1;
   if (index == item_index_) return;
   item_index_ = index;
@@ -610,6 +721,7 @@ void ListBox::BeginUpdate() {
 
 void ListBox::EndUpdate() {
   if (update_depth_ == 0) return;
+  if (update_depth_ == 1) PlaceBatched();
   if (--update_depth_ == 0) Notify(Change::kUpdating);
 }
 

@@ -463,6 +463,38 @@ TEST_F(RendererTest, LinesAddedDuringAnUpdateReachTheViewInBatches) {
   EXPECT_EQ(model->rowCount(), 102) << "told at once";
 }
 
+// A window like the found window: a sorted list.
+class SortedListForm : public ui::Form {
+ public:
+  explicit SortedListForm(ui::Application& app) : Form(app, "Found", {3, 94, 632, 383}) {
+    list.item_height = 14;
+  }
+  ui::ListBox list{*this, "FoundL", {11, 10, 606, 243}, true};
+};
+
+// Lines a sorted list kept aside reach the view placed, at the next pass.
+TEST_F(RendererTest, BatchedLinesOfASortedListReachTheViewPlaced) {
+  SortedListForm form(app);
+  for (int i = 0; i < 200; ++i) form.list.Add("line " + std::to_string(i * 5));
+  Renderer renderer;
+  renderer.Render(form);
+  form.Show();
+  ListBoxModel* model = renderer.ListModel(form.list);
+  QCoreApplication::processEvents();
+
+  form.list.BeginUpdate();
+  for (int i = 0; i < 500; ++i) form.list.AddBatched("line " + std::to_string((i * 7919) % 1000));
+  EXPECT_EQ(form.list.Count(), 700);
+  EXPECT_EQ(model->rowCount(), 200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model->rowCount(), 700);
+  ExpectShownRowsAreTheListsLines(form.list, *model);
+  for (int i = 0; i < 10; ++i) form.list.AddBatched("more " + std::to_string(i));
+  form.list.EndUpdate();
+  EXPECT_EQ(model->rowCount(), 710);
+  EXPECT_EQ(model->data(model->index(709), Qt::DisplayRole).toString(), "more 9");
+}
+
 // The view places lines by their row alone: keys, clicks and scrolling must
 // land on the line the user sees.
 TEST_F(RendererTest, KeysClicksAndScrollingFindTheLineShown) {
