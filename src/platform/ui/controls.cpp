@@ -507,7 +507,7 @@ struct ListBox::Storage {
     std::vector<Chunk> merged;
     merged.reserve(chunks.size() + batched.size() / (kMaxChunk / 2) + 1);
     int first_index = -1;
-    int index = 0;
+    int index = 0;         // the index of the chunk's first item
     std::size_t next = 0;  // the next batched line to place
     for (std::size_t c = 0; c < chunks.size(); ++c) {
       Chunk& chunk = chunks[c];
@@ -519,40 +519,13 @@ struct ListBox::Storage {
                                                          batched[end].key, batched[end].id))) {
         ++end;
       }
-      if (end == next) {
-        index += static_cast<int>(chunk.ids.size());
-        merged.push_back(std::move(chunk));
-        continue;
+      if (end > next) {
+        const std::size_t first_place = MergeInto(chunk, next, end);
+        if (first_index < 0) first_index = index + static_cast<int>(first_place);
+        next = end;
       }
-      // The merged items, in chunks of equal size with room to grow.
-      const std::size_t total = chunk.ids.size() + (end - next);
-      const std::size_t pieces = (total + kMaxChunk * 3 / 4 - 1) / (kMaxChunk * 3 / 4);
-      const std::size_t piece = (total + pieces - 1) / pieces;
-      Chunk out;
-      auto emit = [&](const Key& key, std::uint32_t id) {
-        if (out.ids.size() == piece) {
-          merged.push_back(std::move(out));
-          out = Chunk();
-        }
-        out.keys.push_back(key);
-        out.ids.push_back(id);
-        ++index;
-      };
-      std::size_t i = 0;
-      while (i < chunk.ids.size() || next < end) {
-        const bool take_batched = next < end && (i == chunk.ids.size() ||
-                                                 SortsAfter(chunk.keys[i], chunk.ids[i],
-                                                            batched[next].key, batched[next].id));
-        if (take_batched) {
-          if (first_index < 0) first_index = index;
-          emit(batched[next].key, batched[next].id);
-          ++next;
-        } else {
-          emit(chunk.keys[i], chunk.ids[i]);
-          ++i;
-        }
-      }
-      merged.push_back(std::move(out));
+      index += static_cast<int>(chunk.ids.size());
+      SplitInto(chunk, merged);
     }
     chunks = std::move(merged);
     if (chunks.size() == 1 && chunks[0].ids.empty()) chunks.clear();
@@ -562,6 +535,50 @@ struct ListBox::Storage {
     count += static_cast<int>(batched.size());
     batched.clear();
     return first_index;
+  }
+
+  // Merges batched[first, end) into chunk from the back, each item moved
+  // once; returns the offset where batched[first] went.
+  std::size_t MergeInto(Chunk& chunk, std::size_t first, std::size_t end) {
+    std::size_t old_items = chunk.ids.size();
+    std::size_t lines = end - first;
+    std::size_t to = old_items + lines;
+    chunk.keys.resize(to);
+    chunk.ids.resize(to);
+    while (lines > 0) {
+      const Batched& line = batched[first + lines - 1];
+      --to;
+      if (old_items > 0 &&
+          SortsAfter(chunk.keys[old_items - 1], chunk.ids[old_items - 1], line.key, line.id)) {
+        --old_items;
+        chunk.keys[to] = chunk.keys[old_items];
+        chunk.ids[to] = chunk.ids[old_items];
+      } else {
+        --lines;
+        chunk.keys[to] = line.key;
+        chunk.ids[to] = line.id;
+      }
+    }
+    return to;
+  }
+
+  // Moves chunk to the end of out, cut into pieces of equal size with room
+  // to grow when it has become too long.
+  static void SplitInto(Chunk& chunk, std::vector<Chunk>& out) {
+    const std::size_t total = chunk.ids.size();
+    if (total <= kMaxChunk) {
+      out.push_back(std::move(chunk));
+      return;
+    }
+    const std::size_t pieces = (total + kMaxChunk * 3 / 4 - 1) / (kMaxChunk * 3 / 4);
+    for (std::size_t p = 0; p < pieces; ++p) {
+      const auto from = static_cast<std::ptrdiff_t>(total * p / pieces);
+      const auto to = static_cast<std::ptrdiff_t>(total * (p + 1) / pieces);
+      Chunk piece;
+      piece.keys.assign(chunk.keys.begin() + from, chunk.keys.begin() + to);
+      piece.ids.assign(chunk.ids.begin() + from, chunk.ids.begin() + to);
+      out.push_back(std::move(piece));
+    }
   }
 
   void Erase(int index) {
