@@ -159,7 +159,7 @@ int ListView::RowHeight() const {
 
 int ListView::RowAt(int y) const {
   const int content_y = y + verticalOffset();
-  // Rounds down for negative heights too.
+  // Above the first line: no row (division would round towards row 0).
   return content_y < 0 ? -1 : content_y / RowHeight();
 }
 

@@ -18,8 +18,9 @@ namespace ovelin::qt {
 //
 // While the list is updating, lines added to it are told to the views in one
 // batch (Flush): when messages next run, when the update ends, or before
-// anything else changes. Until then the views know fewer rows than the list
-// holds, and each row they know shows the list's line at that index now.
+// anything else changes (lines the list kept aside are placed first). Until
+// then the views know fewer rows than the list holds, and each row they know
+// shows the list's line at that index now.
 class ListBoxModel : public QAbstractListModel {
  public:
   ListBoxModel(ui::ListBox& list, QObject* parent);
@@ -28,14 +29,13 @@ class ListBoxModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
 
   // Tells the views about a change that the list has already made, or keeps
-  // an added line for the next batch. Returns false when it kept it.
+  // added lines for the next batch. Returns false when it kept them.
   bool Apply(const ui::ListChange& change);
   // Tells the views about the lines kept so far: one insertion at the end
   // and a change of every row from the first place a line went in. Rows keep
   // their numbers (the items under the selection move; on_flushed puts the
   // selection back).
   void Flush();
-  bool pending() const { return rows_ < list_.Count(); }
   // Runs after a batch has been told.
   std::function<void()> on_flushed;
 

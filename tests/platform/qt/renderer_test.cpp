@@ -393,6 +393,18 @@ TEST_F(RendererTest, ListGrowingWhileShownKeepsCount) {
   EXPECT_EQ(renderer.ListModel(form.list)->rowCount(), 500);
 }
 
+// Renders form and shows it laid out; list's view and model.
+struct ShownList {
+  QListView* view;
+  ListBoxModel* model;
+};
+ShownList ShowList(Renderer& renderer, ui::Form& form, const ui::ListBox& list) {
+  renderer.Render(form);
+  form.Show();
+  QCoreApplication::processEvents();
+  return {qobject_cast<QListView*>(renderer.Widget(list)), renderer.ListModel(list)};
+}
+
 // Every row the view knows shows the list's line at that row now.
 void ExpectShownRowsAreTheListsLines(const ui::ListBox& list, ListBoxModel& model) {
   for (int row = 0; row < model.rowCount(); row += 97) {
@@ -410,11 +422,7 @@ TEST_F(RendererTest, LinesAddedDuringAnUpdateReachTheViewInBatches) {
   for (int i = 0; i < 1000; ++i) form.list.Add("line " + std::to_string(i));
   form.list.SetItemIndex(500);
   Renderer renderer;
-  renderer.Render(form);
-  form.Show();
-  auto* view = qobject_cast<QListView*>(renderer.Widget(form.list));
-  ListBoxModel* model = renderer.ListModel(form.list);
-  QCoreApplication::processEvents();
+  const auto [view, model] = ShowList(renderer, form, form.list);
   view->verticalScrollBar()->setValue(480);
   const int scrolled = view->verticalScrollBar()->value();
   ASSERT_GT(scrolled, 0);
@@ -477,10 +485,7 @@ TEST_F(RendererTest, BatchedLinesOfASortedListReachTheViewPlaced) {
   SortedListForm form(app);
   for (int i = 0; i < 200; ++i) form.list.Add("line " + std::to_string(i * 5));
   Renderer renderer;
-  renderer.Render(form);
-  form.Show();
-  ListBoxModel* model = renderer.ListModel(form.list);
-  QCoreApplication::processEvents();
+  ListBoxModel* model = ShowList(renderer, form, form.list).model;
 
   form.list.BeginUpdate();
   for (int i = 0; i < 500; ++i) form.list.AddBatched("line " + std::to_string((i * 7919) % 1000));
@@ -503,10 +508,7 @@ TEST_F(RendererTest, KeysClicksAndScrollingFindTheLineShown) {
   std::vector<int> clicks;
   form.list.OnClick = [&] { clicks.push_back(form.list.item_index()); };
   Renderer renderer;
-  renderer.Render(form);
-  form.Show();
-  auto* view = qobject_cast<QListView*>(renderer.Widget(form.list));
-  ListBoxModel* model = renderer.ListModel(form.list);
+  const auto [view, model] = ShowList(renderer, form, form.list);
   ASSERT_TRUE(Activate(renderer.Window(form)));
   view->setFocus();
   QCoreApplication::processEvents();
