@@ -541,23 +541,33 @@ struct ListBox::Storage {
   // once; returns the offset where batched[first] went.
   std::size_t MergeInto(Chunk& chunk, std::size_t first, std::size_t end) {
     std::size_t old_items = chunk.ids.size();
-    std::size_t lines = end - first;
-    std::size_t to = old_items + lines;
+    std::size_t to = old_items + (end - first);
     chunk.keys.resize(to);
     chunk.ids.resize(to);
-    while (lines > 0) {
-      const Batched& line = batched[first + lines - 1];
-      --to;
-      if (old_items > 0 &&
-          SortsAfter(chunk.keys[old_items - 1], chunk.ids[old_items - 1], line.key, line.id)) {
-        --old_items;
-        chunk.keys[to] = chunk.keys[old_items];
-        chunk.ids[to] = chunk.ids[old_items];
-      } else {
-        --lines;
-        chunk.keys[to] = line.key;
-        chunk.ids[to] = line.id;
+    for (std::size_t line = end; line > first; --line) {
+      const Batched& added = batched[line - 1];
+      // The old items that sort after the line go after it, in one move.
+      std::size_t lo = 0;
+      std::size_t hi = old_items;
+      while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (SortsAfter(chunk.keys[mid], chunk.ids[mid], added.key, added.id)) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
       }
+      const auto from = static_cast<std::ptrdiff_t>(lo);
+      const auto until = static_cast<std::ptrdiff_t>(old_items);
+      const auto at = static_cast<std::ptrdiff_t>(to);
+      std::move_backward(chunk.keys.begin() + from, chunk.keys.begin() + until,
+                         chunk.keys.begin() + at);
+      std::move_backward(chunk.ids.begin() + from, chunk.ids.begin() + until,
+                         chunk.ids.begin() + at);
+      to -= old_items - lo + 1;
+      old_items = lo;
+      chunk.keys[to] = added.key;
+      chunk.ids[to] = added.id;
     }
     return to;
   }
@@ -575,6 +585,9 @@ struct ListBox::Storage {
       const auto from = static_cast<std::ptrdiff_t>(total * p / pieces);
       const auto to = static_cast<std::ptrdiff_t>(total * (p + 1) / pieces);
       Chunk piece;
+      // Room for the lines that later batches bring.
+      piece.keys.reserve(kMaxChunk);
+      piece.ids.reserve(kMaxChunk);
       piece.keys.assign(chunk.keys.begin() + from, chunk.keys.begin() + to);
       piece.ids.assign(chunk.ids.begin() + from, chunk.ids.begin() + to);
       out.push_back(std::move(piece));
