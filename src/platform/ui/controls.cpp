@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -232,8 +233,8 @@ void RadioGroup::UserSelect(int index) {
 // each id the chunk keeps the item's first 16 bytes as a sort key, and each
 // chunk's last key is kept in one small array, so that the sorted place is
 // found in small arrays (a found-list line's key is its date); only items
-// with equal keys are compared whole. The texts lie end to end in one buffer,
-// so that a line costs no allocation of its own.
+// with equal keys are compared whole. The texts lie end to end in blocks
+// that never move, so that a line costs no allocation of its own.
 struct ListBox::Storage {
   static constexpr std::size_t kMaxChunk = 256;
 
@@ -273,8 +274,34 @@ struct ListBox::Storage {
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
   };
+  // Texts end to end in blocks; a text never spans two, and storing one
+  // never copies the others.
+  struct Texts {
+    static constexpr std::uint32_t kBlockBits = 16;
+    static constexpr std::uint32_t kBlock = 1u << kBlockBits;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::uint32_t used = 0;  // bytes used of the last block
 
-  std::string texts;
+    // Returns where text went.
+    std::uint32_t Append(std::string_view text) {
+      if (blocks.empty() || used + text.size() > kBlock) {
+        blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+        used = 0;
+      }
+      const auto offset = static_cast<std::uint32_t>((blocks.size() - 1) * kBlock + used);
+      if (!text.empty()) std::memcpy(blocks.back().get() + used, text.data(), text.size());
+      used += static_cast<std::uint32_t>(text.size());
+      return offset;
+    }
+    std::string_view At(const Span& span) const {
+      if (span.size == 0) return {};
+      return {blocks[span.offset >> kBlockBits].get() + (span.offset & (kBlock - 1)), span.size};
+    }
+    // Bytes taken, with the ends of blocks left free.
+    std::size_t Taken() const { return blocks.size() * kBlock; }
+  };
+
+  Texts texts;
   std::vector<Span> spans;  // by item id
   std::vector<std::uint32_t> free_ids;
   // Bytes of texts that no item uses any more (deleted or replaced items).
@@ -320,33 +347,25 @@ struct ListBox::Storage {
     folded_valid = true;
   }
 
-  // Valid until the next text is stored.
-  std::string_view Text(std::uint32_t id) const {
-    return {texts.data() + spans[id].offset, spans[id].size};
-  }
+  // Valid until the texts are compacted, which storing a text may do.
+  std::string_view Text(std::uint32_t id) const { return texts.At(spans[id]); }
   std::uint32_t& IdAt(std::pair<std::size_t, std::size_t> place) {
     return chunks[place.first].ids[place.second];
   }
 
   void StoreText(std::uint32_t id, std::string_view text) {
-    if (unused > 64 * 1024 && unused > texts.size() / 2) Compact();
-    spans[id] = {static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(text.size())};
-    texts.append(text);
+    if (unused > 64 * 1024 && unused > texts.Taken() / 2) Compact();
+    spans[id] = {texts.Append(text), static_cast<std::uint32_t>(text.size())};
   }
   // Drops the bytes no item uses.
   void Compact() {
-    std::string kept;
-    kept.reserve(texts.size() - unused);
-    auto keep = [&](std::uint32_t id) {
-      const std::string_view text = Text(id);
-      spans[id].offset = static_cast<std::uint32_t>(kept.size());
-      kept.append(text);
-    };
+    Texts kept;
+    auto keep = [&](std::uint32_t id) { spans[id].offset = kept.Append(Text(id)); };
     for (const Chunk& chunk : chunks) {
       for (std::uint32_t id : chunk.ids) keep(id);
     }
     for (const Batched& line : batched) keep(line.id);
-    texts.swap(kept);
+    texts = std::move(kept);
     unused = 0;
   }
   void ReplaceText(std::uint32_t id, std::string_view text) {
@@ -615,7 +634,7 @@ struct ListBox::Storage {
 
   void Reset() {
     DropFolded();
-    texts.clear();
+    texts = Texts();
     spans.clear();
     free_ids.clear();
     unused = 0;
