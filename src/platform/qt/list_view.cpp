@@ -2,6 +2,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHoverEvent>
@@ -11,7 +12,9 @@
 #include <QRegion>
 #include <QScrollBar>
 #include <QSize>
+#include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "platform/qt/qt_text.h"
@@ -23,6 +26,40 @@ namespace {
 // Posted to a model with kept lines, so that any message loop that runs
 // (the listing's passes, a message box, the main loop) tells them first.
 const QEvent::Type kFlushEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Paints a line as the style's item view does (background, selection,
+// focus), with its one line of text laid out once instead of three times.
+class LineDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QString text = item.text;
+    item.text.clear();
+    const QWidget* widget = item.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    if (text.isEmpty()) return;
+    QPalette::ColorGroup group =
+        (item.state & QStyle::State_Enabled) != 0 ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && (item.state & QStyle::State_Active) == 0) {
+      group = QPalette::Inactive;
+    }
+    const bool selected = (item.state & QStyle::State_Selected) != 0;
+    // The margin the style gives an item's text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    painter->save();
+    painter->setFont(item.font);
+    painter->setPen(
+        item.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(item.rect.adjusted(margin, 0, -margin, 0),
+                      static_cast<int>(item.displayAlignment) | Qt::TextSingleLine, text);
+    painter->restore();
+  }
+};
 
 }  // namespace
 
@@ -141,6 +178,8 @@ bool ListBoxModel::event(QEvent* event) {
   flush_posted_ = false;
   return true;
 }
+
+ListView::ListView(QWidget* parent) : QListView(parent) { setItemDelegate(new LineDelegate(this)); }
 
 int ListView::Rows() const { return model() == nullptr ? 0 : model()->rowCount(rootIndex()); }
 

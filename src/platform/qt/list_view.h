@@ -67,7 +67,7 @@ class ListBoxModel : public QAbstractListModel {
 // line or below the last one), after the view has handled the click itself.
 class ListView : public QListView {
  public:
-  explicit ListView(QWidget* parent) : QListView(parent) {}
+  explicit ListView(QWidget* parent);
   std::function<void()> on_double_click;
 
   QRect visualRect(const QModelIndex& index) const override;
