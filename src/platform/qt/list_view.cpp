@@ -64,7 +64,11 @@ class LineDelegate : public QStyledItemDelegate {
 }  // namespace
 
 ListBoxModel::ListBoxModel(ui::ListBox& list, QObject* parent)
-    : QAbstractListModel(parent), list_(list), rows_(list.Count()) {}
+    : QAbstractListModel(parent), list_(list) {
+  // The views start from the list as it is, lines kept aside placed.
+  list_.PlaceBatched();
+  rows_ = list_.Count();
+}
 
 int ListBoxModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 

@@ -53,7 +53,7 @@ class ListBoxModel : public QAbstractListModel {
   void PostFlush();
 
   ui::ListBox& list_;
-  int rows_;
+  int rows_ = 0;
   // The first row whose line moved since the last batch.
   int first_moved_ = 0;
   bool flush_posted_ = false;
