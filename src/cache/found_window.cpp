@@ -43,8 +43,15 @@ std::string_view Extension(std::string_view path) {
 // are put in right before a pass that lets messages run, and at the end.
 class FoundListingView : public ListingView {
  public:
-  FoundListingView(TFound& found, OvelinApp& app) : found_(found), app_(app) {}
-  ~FoundListingView() override { ShowPanels(); }
+  // The lines of one listing are one update of the list, so that a rendered
+  // list takes them in batches.
+  FoundListingView(TFound& found, OvelinApp& app) : found_(found), app_(app) {
+    found_.FoundL.BeginUpdate();
+  }
+  ~FoundListingView() override {
+    ShowPanels();
+    found_.FoundL.EndUpdate();
+  }
   FoundListingView(const FoundListingView&) = delete;
   FoundListingView& operator=(const FoundListingView&) = delete;
 
@@ -52,7 +59,7 @@ class FoundListingView : public ListingView {
     const TSrch& srch = *app_.Srch;
     return {srch.FDateC1.text(), srch.TDate.text(), srch.STxt.text(), srch.CaseSens.checked()};
   }
-  void AddLine(const ShortString& line) override { found_.FoundL.Add(line); }
+  void AddLine(const ShortString& line) override { found_.FoundL.AddBatched(line); }
   int LineCount() override { return found_.FoundL.Count(); }
   void ShowFileTotals(const std::string& files, const std::string& size) override {
     files_ = files;

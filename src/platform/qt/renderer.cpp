@@ -414,6 +414,17 @@ void Renderer::CreateWidget(View& view, FormWindow& window) {
     case ControlKind::kListBox: {
       auto* list_view = new ListView(parent);
       view.list_model = new ListBoxModel(As<ui::ListBox>(control), list_view);
+      view.list_model->on_flushed = [this, &control, list_view] {
+        Syncing syncing(*this);
+        View* current = Find(control);
+        if (current == nullptr) return;
+        // The selection moves to where its line went; the view stays where
+        // the user left it, as it does when lines come one by one.
+        const bool auto_scroll = list_view->hasAutoScroll();
+        list_view->setAutoScroll(false);
+        ApplyListSelection(*current);
+        list_view->setAutoScroll(auto_scroll);
+      };
       list_view->setModel(view.list_model);
       list_view->setUniformItemSizes(true);
       list_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -846,10 +857,10 @@ void Renderer::ListChanged(ui::ListBox& list, const ui::ListChange& change) {
   View* view = Find(list);
   if (view == nullptr || view->list_model == nullptr) return;
   Syncing syncing(*this);
-  view->list_model->Apply(change);
   // The view moves its selection on its own when the selected line goes;
-  // the list's selection is the one that counts.
-  ApplyListSelection(*view);
+  // the list's selection is the one that counts (a batch of added lines
+  // puts it back when it is told).
+  if (view->list_model->Apply(change)) ApplyListSelection(*view);
 }
 
 void Renderer::ApplyAll(View& view) {
@@ -999,6 +1010,11 @@ void Renderer::Apply(View& view, Change change) {
       break;
     case Change::kShortCut:
       break;  // menu items only, above
+    case Change::kUpdating:
+      if (kind == ControlKind::kListBox && !As<ui::ListBox>(control).updating()) {
+        view.list_model->Flush();
+      }
+      break;
     case Change::kStyle:
       if (kind == ControlKind::kForm) ApplyFormStyle(view);
       break;
@@ -1080,8 +1096,10 @@ void Renderer::KeepOnScreen(View& view) {
   QScreen* primary = QGuiApplication::primaryScreen();
   if (primary == nullptr) return;
   const QRect area = primary->availableGeometry();
-  const int left = qBound(area.left(), wanted.left(), qMax(area.left(), area.right() - wanted.width()));
-  const int top = qBound(area.top(), wanted.top(), qMax(area.top(), area.bottom() - wanted.height()));
+  const int left =
+      qBound(area.left(), wanted.left(), qMax(area.left(), area.right() - wanted.width()));
+  const int top =
+      qBound(area.top(), wanted.top(), qMax(area.top(), area.bottom() - wanted.height()));
   form.UserMove(left, top);
 }
 
@@ -1168,6 +1186,8 @@ void Renderer::ApplyListSelection(View& view) {
     if (selection->hasSelection() || selection->currentIndex().isValid()) selection->clear();
     return;
   }
+  // The view must know the selected line's row.
+  view.list_model->Flush();
   const QModelIndex index = view.list_model->index(row);
   if (selection->currentIndex() == index && selection->isSelected(index) &&
       selection->selectedIndexes().size() == 1) {

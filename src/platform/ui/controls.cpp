@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -226,14 +227,16 @@ void RadioGroup::UserSelect(int index) {
 
 // ---- ListBox ----------------------------------------------------------------
 
-// Items live in a pool and are ordered by chunks of item ids: an insert moves
-// at most one chunk's ids, and finding an index walks the chunk sizes, so
-// 100,000 sorted inserts cost milliseconds, not the seconds of one big array.
-// Each item's first 16 bytes are kept beside the pool as a sort key, so that
-// the sorted place is found in one small array (a found-list line's key is
-// its date); only items with equal keys are compared whole.
+// Items are ordered by chunks of item ids: an insert moves at most one
+// chunk's entries, and the chunks' sizes are summed in a tree, so 100,000
+// sorted inserts cost milliseconds, not the seconds of one big array. Beside
+// each id the chunk keeps the item's first 16 bytes as a sort key, and each
+// chunk's last key is kept in one small array, so that the sorted place is
+// found in small arrays (a found-list line's key is its date); only items
+// with equal keys are compared whole. The texts lie end to end in blocks
+// that never move, so that a line costs no allocation of its own.
 struct ListBox::Storage {
-  static constexpr std::size_t kMaxChunk = 1024;
+  static constexpr std::size_t kMaxChunk = 256;
 
   // The first 16 bytes, zero-padded, as two big-endian numbers: keys in
   // number order are texts in byte-code order, except that equal keys say
@@ -244,20 +247,77 @@ struct ListBox::Storage {
     friend auto operator<=>(const Key&, const Key&) = default;
   };
   static Key KeyOf(std::string_view text) {
-    std::array<unsigned char, 16> bytes{};
-    if (!text.empty()) std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
-    Key key;
-    for (std::size_t i = 0; i < 8; ++i) {
-      key.high = key.high << 8 | bytes[i];
-      key.low = key.low << 8 | bytes[8 + i];
+    std::array<char, 16> bytes{};
+    const char* first = text.data();
+    if (text.size() < bytes.size()) {
+      if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
+      first = bytes.data();
     }
-    return key;
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::memcpy(&high, first, 8);
+    std::memcpy(&low, first + 8, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+      high = __builtin_bswap64(high);
+      low = __builtin_bswap64(low);
+    }
+    return {high, low};
   }
 
-  std::deque<std::string> pool;
-  std::vector<Key> keys;  // by item id
+  // Consecutive items, with their keys at the same offsets.
+  struct Chunk {
+    std::vector<Key> keys;
+    std::vector<std::uint32_t> ids;
+  };
+  // Where an item's text lies in texts.
+  struct Span {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+  };
+  // Texts end to end in blocks; a text never spans two, and storing one
+  // never copies the others.
+  struct Texts {
+    static constexpr std::uint32_t kBlockBits = 16;
+    static constexpr std::uint32_t kBlock = 1u << kBlockBits;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::uint32_t used = 0;  // bytes used of the last block
+
+    // Returns where text went.
+    std::uint32_t Append(std::string_view text) {
+      if (blocks.empty() || used + text.size() > kBlock) {
+        blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+        used = 0;
+      }
+      const auto offset = static_cast<std::uint32_t>((blocks.size() - 1) * kBlock + used);
+      if (!text.empty()) std::memcpy(blocks.back().get() + used, text.data(), text.size());
+      used += static_cast<std::uint32_t>(text.size());
+      return offset;
+    }
+    std::string_view At(const Span& span) const {
+      if (span.size == 0) return {};
+      return {blocks[span.offset >> kBlockBits].get() + (span.offset & (kBlock - 1)), span.size};
+    }
+    // Bytes taken, with the ends of blocks left free.
+    std::size_t Taken() const { return blocks.size() * kBlock; }
+  };
+
+  Texts texts;
+  std::vector<Span> spans;  // by item id
   std::vector<std::uint32_t> free_ids;
-  std::vector<std::vector<std::uint32_t>> chunks;
+  // Bytes of texts that no item uses any more (deleted or replaced items).
+  std::size_t unused = 0;
+  std::vector<Chunk> chunks;
+  std::vector<Key> last_keys;  // each chunk's last key
+  // Lines added but not yet placed (AddBatched), in their order of arrival;
+  // their texts are stored already.
+  struct Batched {
+    Key key;
+    std::uint32_t id;
+  };
+  std::vector<Batched> batched;
+  // The chunks' sizes as a Fenwick tree (1-based): the index of a chunk's
+  // first item, and the chunk of an index, in a few steps.
+  std::vector<int> tree;
   int count = 0;
   // The first index of each text with ASCII letters folded, for searches
   // without regard to case: built on the first search and kept up while items
@@ -272,7 +332,7 @@ struct ListBox::Storage {
     return folded;
   }
   void NoteAppended(int index) {
-    if (folded_valid) first_of_folded.emplace(Folded(Text(chunks.back().back())), index);
+    if (folded_valid) first_of_folded.emplace(Folded(Text(chunks.back().ids.back())), index);
   }
   void DropFolded() {
     if (!folded_valid) return;
@@ -281,99 +341,307 @@ struct ListBox::Storage {
   }
   void BuildFolded() {
     int index = 0;
-    for (const auto& ids : chunks) {
-      for (std::uint32_t id : ids) first_of_folded.emplace(Folded(Text(id)), index++);
+    for (const Chunk& chunk : chunks) {
+      for (std::uint32_t id : chunk.ids) first_of_folded.emplace(Folded(Text(id)), index++);
     }
     folded_valid = true;
   }
 
-  const std::string& Text(std::uint32_t id) const { return pool[id]; }
+  // Valid until the texts are compacted, which storing a text may do.
+  std::string_view Text(std::uint32_t id) const { return texts.At(spans[id]); }
+  std::uint32_t& IdAt(std::pair<std::size_t, std::size_t> place) {
+    return chunks[place.first].ids[place.second];
+  }
 
-  std::uint32_t NewId(std::string_view text) {
-    if (!free_ids.empty()) {
-      const std::uint32_t id = free_ids.back();
-      free_ids.pop_back();
-      pool[id].assign(text);
-      keys[id] = KeyOf(text);
-      return id;
+  void StoreText(std::uint32_t id, std::string_view text) {
+    if (unused > 64 * 1024 && unused > texts.Taken() / 2) Compact();
+    spans[id] = {texts.Append(text), static_cast<std::uint32_t>(text.size())};
+  }
+  // Drops the bytes no item uses.
+  void Compact() {
+    Texts kept;
+    auto keep = [&](std::uint32_t id) { spans[id].offset = kept.Append(Text(id)); };
+    for (const Chunk& chunk : chunks) {
+      for (std::uint32_t id : chunk.ids) keep(id);
     }
-    pool.emplace_back(text);
-    keys.push_back(KeyOf(text));
-    return static_cast<std::uint32_t>(pool.size() - 1);
+    for (const Batched& line : batched) keep(line.id);
+    texts = std::move(kept);
+    unused = 0;
+  }
+  void ReplaceText(std::uint32_t id, std::string_view text) {
+    // Counted after storing: a compaction on the way keeps the old text.
+    const std::uint32_t old_size = spans[id].size;
+    StoreText(id, text);
+    unused += old_size;
+  }
+  std::uint32_t NewId(std::string_view text) {
+    std::uint32_t id;
+    if (free_ids.empty()) {
+      id = static_cast<std::uint32_t>(spans.size());
+      spans.emplace_back();
+    } else {
+      id = free_ids.back();
+      free_ids.pop_back();
+    }
+    StoreText(id, text);
+    return id;
   }
 
   // The chunk and offset of index (0 <= index <= count); index == count gives
   // the end of the last chunk.
   std::pair<std::size_t, std::size_t> Locate(int index) const {
-    std::size_t remaining = static_cast<std::size_t>(index);
-    for (std::size_t c = 0; c < chunks.size(); ++c) {
-      if (remaining < chunks[c].size()) return {c, remaining};
-      remaining -= chunks[c].size();
+    if (chunks.empty()) return {0, 0};
+    if (index >= count) return {chunks.size() - 1, chunks.back().ids.size()};
+    // The number of whole chunks before index, found bit by bit.
+    std::size_t before = 0;
+    int rest = index;
+    std::size_t step = 1;
+    while (step * 2 <= chunks.size()) step *= 2;
+    for (; step > 0; step /= 2) {
+      if (before + step <= chunks.size() && tree[before + step] <= rest) {
+        before += step;
+        rest -= tree[before];
+      }
     }
-    return {chunks.empty() ? 0 : chunks.size() - 1, chunks.empty() ? 0 : chunks.back().size()};
+    return {before, static_cast<std::size_t>(rest)};
   }
 
-  int IndexOf(std::size_t chunk, std::size_t offset) const {
-    std::size_t index = offset;
-    for (std::size_t c = 0; c < chunk; ++c) index += chunks[c].size();
-    return static_cast<int>(index);
+  int IndexOf(std::pair<std::size_t, std::size_t> place) const {
+    int index = static_cast<int>(place.second);
+    for (std::size_t i = place.first; i > 0; i &= i - 1) index += tree[i];
+    return index;
   }
 
-  void InsertAt(std::size_t chunk, std::size_t offset, std::uint32_t id) {
-    if (chunks.empty()) chunks.emplace_back();
-    auto& ids = chunks[chunk];
-    ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(offset), id);
-    if (ids.size() > kMaxChunk) {
-      std::vector<std::uint32_t> upper(ids.begin() + kMaxChunk / 2, ids.end());
-      ids.resize(kMaxChunk / 2);
-      chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(upper));
+  void GrowChunk(std::size_t c, int delta) {
+    for (std::size_t i = c + 1; i < tree.size(); i += i & (~i + 1)) tree[i] += delta;
+  }
+  // After chunks came or went.
+  void BuildTree() {
+    tree.assign(chunks.size() + 1, 0);
+    for (std::size_t i = 1; i < tree.size(); ++i) {
+      tree[i] += static_cast<int>(chunks[i - 1].ids.size());
+      if (const std::size_t parent = i + (i & (~i + 1)); parent < tree.size()) {
+        tree[parent] += tree[i];
+      }
     }
+  }
+
+  void InsertAt(std::pair<std::size_t, std::size_t> place, std::string_view text) {
+    const Key key = KeyOf(text);
+    if (chunks.empty()) {
+      chunks.emplace_back();
+      last_keys.push_back(key);
+      tree.assign(2, 0);
+    }
+    const auto [c, offset] = place;
+    Chunk& chunk = chunks[c];
+    if (offset == chunk.ids.size()) last_keys[c] = key;
+    const auto at = static_cast<std::ptrdiff_t>(offset);
+    chunk.keys.insert(chunk.keys.begin() + at, key);
+    chunk.ids.insert(chunk.ids.begin() + at, NewId(text));
     ++count;
+    if (chunk.ids.size() > kMaxChunk) {
+      Split(c);
+    } else {
+      GrowChunk(c, 1);
+    }
+  }
+
+  void Split(std::size_t c) {
+    constexpr auto kHalf = static_cast<std::ptrdiff_t>(kMaxChunk / 2);
+    Chunk upper;
+    upper.keys.assign(chunks[c].keys.begin() + kHalf, chunks[c].keys.end());
+    upper.ids.assign(chunks[c].ids.begin() + kHalf, chunks[c].ids.end());
+    chunks[c].keys.resize(kMaxChunk / 2);
+    chunks[c].ids.resize(kMaxChunk / 2);
+    last_keys[c] = chunks[c].keys.back();
+    last_keys.insert(last_keys.begin() + static_cast<std::ptrdiff_t>(c) + 1, upper.keys.back());
+    chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(upper));
+    BuildTree();
+  }
+
+  void SetKey(std::pair<std::size_t, std::size_t> place, const Key& key) {
+    chunks[place.first].keys[place.second] = key;
+    if (place.second + 1 == chunks[place.first].keys.size()) last_keys[place.first] = key;
   }
 
   // Where text goes in sorted order: after every item that sorts before or
   // equal to it.
   std::pair<std::size_t, std::size_t> SortedPlace(std::string_view text) const {
+    if (chunks.empty()) return {0, 0};
     const Key key = KeyOf(text);
-    auto after = [&](std::uint32_t id) {
-      if (const auto order = key <=> keys[id]; order != 0) return order < 0;
-      return CompareText(text, Text(id)) < 0;
+    // Whether the item at offset of chunk c, with key item_key, sorts after
+    // text; the item's text is read only when the keys are equal.
+    auto after = [&](const Key& item_key, std::size_t c, std::size_t offset) {
+      if (const auto order = key <=> item_key; order != 0) return order < 0;
+      return CompareText(text, Text(chunks[c].ids[offset])) < 0;
     };
+    const std::size_t last = chunks.size() - 1;
+    // Lines that arrive in order go to the end at the cost of one comparison.
+    if (!after(last_keys[last], last, chunks[last].ids.size() - 1)) {
+      return {last, chunks[last].ids.size()};
+    }
     // The first chunk whose last item sorts after text.
     std::size_t lo = 0;
-    std::size_t hi = chunks.size();
+    std::size_t hi = last;
     while (lo < hi) {
       const std::size_t mid = (lo + hi) / 2;
-      if (after(chunks[mid].back())) {
+      if (after(last_keys[mid], mid, chunks[mid].ids.size() - 1)) {
         hi = mid;
       } else {
         lo = mid + 1;
       }
     }
-    if (lo == chunks.size()) {
-      return {chunks.empty() ? 0 : chunks.size() - 1, chunks.empty() ? 0 : chunks.back().size()};
+    // The first item of that chunk that sorts after text.
+    const std::vector<Key>& keys = chunks[lo].keys;
+    std::size_t first = 0;
+    std::size_t end = keys.size();
+    while (first < end) {
+      const std::size_t mid = (first + end) / 2;
+      if (after(keys[mid], lo, mid)) {
+        end = mid;
+      } else {
+        first = mid + 1;
+      }
     }
-    const auto& ids = chunks[lo];
-    const auto it = std::partition_point(ids.begin(), ids.end(),
-                                         [&](std::uint32_t id) { return !after(id); });
-    return {lo, static_cast<std::size_t>(it - ids.begin())};
+    return {lo, first};
+  }
+
+  // Whether text a sorts after text b; keys first, the texts only when the
+  // keys are equal.
+  bool SortsAfter(const Key& a_key, std::uint32_t a_id, const Key& b_key,
+                  std::uint32_t b_id) const {
+    if (const auto order = a_key <=> b_key; order != 0) return order > 0;
+    return CompareText(Text(a_id), Text(b_id)) > 0;
+  }
+
+  // Merges the batched lines into the chunks in one pass over them, as one
+  // Add each in order of arrival would place them; returns the index of the
+  // first.
+  int PlaceBatched() {
+    std::stable_sort(batched.begin(), batched.end(), [&](const Batched& a, const Batched& b) {
+      return SortsAfter(b.key, b.id, a.key, a.id);
+    });
+    if (chunks.empty()) chunks.emplace_back();
+    std::vector<Chunk> merged;
+    merged.reserve(chunks.size() + batched.size() / (kMaxChunk / 2) + 1);
+    int first_index = -1;
+    int index = 0;         // the index of the chunk's first item
+    std::size_t next = 0;  // the next batched line to place
+    for (std::size_t c = 0; c < chunks.size(); ++c) {
+      Chunk& chunk = chunks[c];
+      const bool last = c + 1 == chunks.size();
+      // The batched lines that go before this chunk's last item (all the
+      // rest at the last chunk): an equal item came first and stays first.
+      std::size_t end = next;
+      while (end < batched.size() && (last || SortsAfter(chunk.keys.back(), chunk.ids.back(),
+                                                         batched[end].key, batched[end].id))) {
+        ++end;
+      }
+      if (end > next) {
+        const std::size_t first_place = MergeInto(chunk, next, end);
+        if (first_index < 0) first_index = index + static_cast<int>(first_place);
+        next = end;
+      }
+      index += static_cast<int>(chunk.ids.size());
+      SplitInto(chunk, merged);
+    }
+    chunks = std::move(merged);
+    if (chunks.size() == 1 && chunks[0].ids.empty()) chunks.clear();
+    last_keys.clear();
+    for (const Chunk& chunk : chunks) last_keys.push_back(chunk.keys.back());
+    BuildTree();
+    count += static_cast<int>(batched.size());
+    batched.clear();
+    return first_index;
+  }
+
+  // Merges batched[first, end) into chunk from the back, each item moved
+  // once; returns the offset where batched[first] went.
+  std::size_t MergeInto(Chunk& chunk, std::size_t first, std::size_t end) {
+    std::size_t old_items = chunk.ids.size();
+    std::size_t to = old_items + (end - first);
+    chunk.keys.resize(to);
+    chunk.ids.resize(to);
+    for (std::size_t line = end; line > first; --line) {
+      const Batched& added = batched[line - 1];
+      // The old items that sort after the line go after it, in one move.
+      std::size_t lo = 0;
+      std::size_t hi = old_items;
+      while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (SortsAfter(chunk.keys[mid], chunk.ids[mid], added.key, added.id)) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      const auto from = static_cast<std::ptrdiff_t>(lo);
+      const auto until = static_cast<std::ptrdiff_t>(old_items);
+      const auto at = static_cast<std::ptrdiff_t>(to);
+      std::move_backward(chunk.keys.begin() + from, chunk.keys.begin() + until,
+                         chunk.keys.begin() + at);
+      std::move_backward(chunk.ids.begin() + from, chunk.ids.begin() + until,
+                         chunk.ids.begin() + at);
+      to -= old_items - lo + 1;
+      old_items = lo;
+      chunk.keys[to] = added.key;
+      chunk.ids[to] = added.id;
+    }
+    return to;
+  }
+
+  // Moves chunk to the end of out, cut into pieces of equal size with room
+  // to grow when it has become too long.
+  static void SplitInto(Chunk& chunk, std::vector<Chunk>& out) {
+    const std::size_t total = chunk.ids.size();
+    if (total <= kMaxChunk) {
+      out.push_back(std::move(chunk));
+      return;
+    }
+    const std::size_t pieces = (total + kMaxChunk * 3 / 4 - 1) / (kMaxChunk * 3 / 4);
+    for (std::size_t p = 0; p < pieces; ++p) {
+      const auto from = static_cast<std::ptrdiff_t>(total * p / pieces);
+      const auto to = static_cast<std::ptrdiff_t>(total * (p + 1) / pieces);
+      Chunk piece;
+      // Room for the lines that later batches bring.
+      piece.keys.reserve(kMaxChunk);
+      piece.ids.reserve(kMaxChunk);
+      piece.keys.assign(chunk.keys.begin() + from, chunk.keys.begin() + to);
+      piece.ids.assign(chunk.ids.begin() + from, chunk.ids.begin() + to);
+      out.push_back(std::move(piece));
+    }
   }
 
   void Erase(int index) {
     const auto [c, offset] = Locate(index);
-    auto& ids = chunks[c];
-    free_ids.push_back(ids[offset]);
-    ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(offset));
-    if (ids.empty()) chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(c));
+    Chunk& chunk = chunks[c];
+    const std::uint32_t id = chunk.ids[offset];
+    unused += spans[id].size;
+    free_ids.push_back(id);
+    chunk.keys.erase(chunk.keys.begin() + static_cast<std::ptrdiff_t>(offset));
+    chunk.ids.erase(chunk.ids.begin() + static_cast<std::ptrdiff_t>(offset));
     --count;
+    if (chunk.ids.empty()) {
+      chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(c));
+      last_keys.erase(last_keys.begin() + static_cast<std::ptrdiff_t>(c));
+      BuildTree();
+      return;
+    }
+    last_keys[c] = chunk.keys.back();
+    GrowChunk(c, -1);
   }
 
   void Reset() {
     DropFolded();
-    pool.clear();
-    keys.clear();
+    texts = Texts();
+    spans.clear();
     free_ids.clear();
+    unused = 0;
     chunks.clear();
+    last_keys.clear();
+    tree.clear();
+    batched.clear();
     count = 0;
   }
 };
@@ -385,28 +653,24 @@ ListBox::ListBox(Form& form, std::string name, Rect bounds, bool sorted)
 
 ListBox::~ListBox() = default;
 
-void ListBox::NotifyList(ListChange::Kind kind, int index) {
-  if (observer() != nullptr) observer()->ListChanged(*this, ListChange{kind, index});
+void ListBox::NotifyList(ListChange::Kind kind, int index, int count) {
+  if (observer() != nullptr) observer()->ListChanged(*this, ListChange{kind, index, count});
 }
 
-int ListBox::Count() const { return storage_->count; }
+int ListBox::Count() const { return storage_->count + static_cast<int>(storage_->batched.size()); }
 
 ShortString ListBox::Item(int index) const {
+  PlaceBatchedForRead();
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
-  const auto [c, offset] = storage_->Locate(index);
-  return ShortString(storage_->Text(storage_->chunks[c][offset]));
+  return ShortString(storage_->Text(storage_->IdAt(storage_->Locate(index))));
 }
 
 int ListBox::Add(std::string_view text) {
+  PlaceBatched();
   const ShortString item(text);
-  std::pair<std::size_t, std::size_t> place;
-  if (sorted_) {
-    place = storage_->SortedPlace(item);
-  } else {
-    place = storage_->Locate(storage_->count);
-  }
-  const int index = storage_->chunks.empty() ? 0 : storage_->IndexOf(place.first, place.second);
-  storage_->InsertAt(place.first, place.second, storage_->NewId(item));
+  const auto place = sorted_ ? storage_->SortedPlace(item) : storage_->Locate(storage_->count);
+  const int index = storage_->IndexOf(place);
+  storage_->InsertAt(place, item);
   if (index == storage_->count - 1) {
     storage_->NoteAppended(index);
   } else {
@@ -417,20 +681,39 @@ int ListBox::Add(std::string_view text) {
   return index;
 }
 
+void ListBox::AddBatched(std::string_view text) {
+  // A selection must follow its line at every add.
+  if (!sorted_ || !updating() || item_index_ >= 0) {
+    Add(text);
+    return;
+  }
+  const ShortString item(text);
+  storage_->DropFolded();
+  storage_->batched.push_back({Storage::KeyOf(item), storage_->NewId(item)});
+  if (storage_->batched.size() == 1) NotifyList(ListChange::Kind::kBatched, 0);
+}
+
+void ListBox::PlaceBatched() {
+  if (storage_->batched.empty()) return;
+  const int added = static_cast<int>(storage_->batched.size());
+  const int first = storage_->PlaceBatched();
+  NotifyList(ListChange::Kind::kInserted, first, added);
+}
+
 void ListBox::Insert(int index, std::string_view text) {
   if (sorted_) {
     Add(text);
     return;
   }
   if (index < 0 || index > storage_->count) throw RaisedError("List index out of bounds");
-  const auto place = storage_->Locate(index);
   storage_->DropFolded();
-  storage_->InsertAt(place.first, place.second, storage_->NewId(ShortString(text)));
+  storage_->InsertAt(storage_->Locate(index), ShortString(text));
   if (item_index_ >= index) ++item_index_;
   NotifyList(ListChange::Kind::kInserted, index);
 }
 
 void ListBox::Delete(int index) {
+  PlaceBatched();
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
   storage_->DropFolded();
   storage_->Erase(index);
@@ -444,12 +727,13 @@ void ListBox::Delete(int index) {
 }
 
 void ListBox::SetItem(int index, std::string_view text) {
+  PlaceBatched();
   if (index < 0 || index >= storage_->count) throw RaisedError("List index out of bounds");
   const auto [c, offset] = storage_->Locate(index);
-  const std::uint32_t id = storage_->chunks[c][offset];
+  const ShortString item(text);
   storage_->DropFolded();
-  storage_->pool[id].assign(ShortString(text).view());
-  storage_->keys[id] = Storage::KeyOf(storage_->pool[id]);
+  storage_->ReplaceText(storage_->chunks[c].ids[offset], item);
+  storage_->SetKey({c, offset}, Storage::KeyOf(item));
   NotifyList(ListChange::Kind::kChanged, index);
 }
 
@@ -460,12 +744,14 @@ void ListBox::Clear() {
 }
 
 int ListBox::IndexOfIgnoreCase(std::string_view text) const {
+  PlaceBatchedForRead();
   if (!storage_->folded_valid) storage_->BuildFolded();
   const auto found = storage_->first_of_folded.find(Storage::Folded(text));
   return found == storage_->first_of_folded.end() ? -1 : found->second;
 }
 
 void ListBox::SetItemIndex(int index) {
+  PlaceBatched();
   if (index < 0 || index >= storage_->count) index = -1;
   if (index == item_index_) return;
   item_index_ = index;
@@ -476,6 +762,16 @@ void ListBox::UserSelect(int index) {
   if (!enabled()) return;
   SetItemIndex(index);
   if (OnClick) RunEvent(OnClick);
+}
+
+void ListBox::BeginUpdate() {
+  if (update_depth_++ == 0) Notify(Change::kUpdating);
+}
+
+void ListBox::EndUpdate() {
+  if (update_depth_ == 0) return;
+  if (update_depth_ == 1) PlaceBatched();
+  if (--update_depth_ == 0) Notify(Change::kUpdating);
 }
 
 // ---- Notebook, Gauge, Image, Timer ------------------------------------------

@@ -79,24 +79,30 @@ enum class Change {
   kFont,
   kPicture,
   kChecked,
-  kItems,      // a combo box's or radio group's items (list boxes: ListChange)
+  kItems,  // a combo box's or radio group's items (list boxes: ListChange)
   kItemIndex,
   kGaugeRange,
   kGaugeProgress,
   kGaugeShowText,
   kReadOnly,
-  kTimer,        // interval or enabled
+  kTimer,  // interval or enabled
   kPageIndex,
   kBringToFront,
-  kFocus,        // the form's focused control
+  kFocus,  // the form's focused control
   kShortCut,
-  kStyle,        // border, stay-on-top and other form styles
+  kStyle,     // border, stay-on-top and other form styles
+  kUpdating,  // a list box's update began or ended
 };
 
 struct ListChange {
-  enum class Kind { kInserted, kRemoved, kChanged, kReset };
+  // kBatched: lines have been kept aside (ListBox::AddBatched); they are
+  // told as kInserted once placed (PlaceBatched).
+  enum class Kind { kInserted, kRemoved, kChanged, kReset, kBatched };
   Kind kind = Kind::kReset;
-  int index = 0;  // the item concerned (not used by kReset)
+  int index = 0;  // the item concerned (not used by kReset and kBatched)
+  // kInserted: how many items went in, the first at index and the others at
+  // higher indexes, not necessarily next to each other.
+  int count = 1;
 };
 
 class ControlObserver {
@@ -326,6 +332,12 @@ class ListBox : public Control {
   ShortString Item(int index) const;
   // Adds text (at its sorted place, or at the end); returns its index.
   int Add(std::string_view text);
+  // Adds text as Add does, without telling where. While the list is
+  // updating and nothing is selected, a sorted list keeps such lines aside
+  // and places them all in one pass (observers hear of them then, in one
+  // change) before the list is next read, selected or changed otherwise, or
+  // the update ends; Count() counts them at once.
+  void AddBatched(std::string_view text);
   // Inserts text before index (index == Count() appends). Meant for unsorted
   // lists; in a sorted list the item still goes to its sorted place.
   void Insert(int index, std::string_view text);
@@ -344,12 +356,27 @@ class ListBox : public Control {
   // The user selected a line: selection, then OnClick.
   void UserSelect(int index);
 
+  // Brackets a run of changes (calls nest). The list itself stays exact at
+  // every moment; a renderer may show the lines added meanwhile in batches,
+  // at the latest when messages next run and when the outermost EndUpdate
+  // comes.
+  void BeginUpdate();
+  void EndUpdate();
+  bool updating() const { return update_depth_ > 0; }
+  // Places the lines that AddBatched kept aside. Reading the list does it
+  // too; a renderer calls it before it shows the list.
+  void PlaceBatched();
+
  private:
   struct Storage;
-  void NotifyList(ListChange::Kind kind, int index);
+  void NotifyList(ListChange::Kind kind, int index, int count = 1);
+  // Reading the list places the lines kept aside: they are part of its
+  // value already, and placing them changes nothing a reader can see.
+  void PlaceBatchedForRead() const { const_cast<ListBox*>(this)->PlaceBatched(); }
 
   bool sorted_;
   int item_index_ = -1;
+  int update_depth_ = 0;
   std::unique_ptr<Storage> storage_;
 };
 

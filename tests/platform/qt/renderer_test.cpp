@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
@@ -390,6 +391,161 @@ TEST_F(RendererTest, ListGrowingWhileShownKeepsCount) {
     if (i % 50 == 0) QCoreApplication::processEvents();
   }
   EXPECT_EQ(renderer.ListModel(form.list)->rowCount(), 500);
+}
+
+// Renders form and shows it laid out; list's view and model.
+struct ShownList {
+  QListView* view;
+  ListBoxModel* model;
+};
+ShownList ShowList(Renderer& renderer, ui::Form& form, const ui::ListBox& list) {
+  renderer.Render(form);
+  form.Show();
+  QCoreApplication::processEvents();
+  return {qobject_cast<QListView*>(renderer.Widget(list)), renderer.ListModel(list)};
+}
+
+// Every row the view knows shows the list's line at that row now.
+void ExpectShownRowsAreTheListsLines(const ui::ListBox& list, ListBoxModel& model) {
+  for (int row = 0; row < model.rowCount(); row += 97) {
+    EXPECT_EQ(FromQString(model.data(model.index(row), Qt::DisplayRole).toString()),
+              list.Item(row).view())
+        << "row " << row;
+  }
+}
+
+// While a list updates, the lines added reach the view in batches: when
+// messages run or the update ends, and before any other change. The list
+// stays exact all along; the view's selection and scroll position hold.
+TEST_F(RendererTest, LinesAddedDuringAnUpdateReachTheViewInBatches) {
+  ListForm form(app);
+  for (int i = 0; i < 1000; ++i) form.list.Add("line " + std::to_string(i));
+  form.list.SetItemIndex(500);
+  Renderer renderer;
+  const auto [view, model] = ShowList(renderer, form, form.list);
+  view->verticalScrollBar()->setValue(480);
+  const int scrolled = view->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+
+  form.list.BeginUpdate();
+  for (int i = 0; i < 300; ++i) {
+    form.list.Insert((i * 7919) % form.list.Count(), "inserted " + std::to_string(i));
+    form.list.Add("added " + std::to_string(i));
+  }
+  EXPECT_EQ(model->rowCount(), 1000) << "no message has run yet";
+  EXPECT_GT(form.list.item_index(), 500) << "the list itself is exact";
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model->rowCount(), form.list.Count());
+  EXPECT_EQ(view->currentIndex().row(), form.list.item_index()) << "the selected line stays";
+  EXPECT_EQ(view->verticalScrollBar()->value(), scrolled) << "the view is not thrown to the top";
+  ExpectShownRowsAreTheListsLines(form.list, *model);
+
+  // A delete, a replacement and a clear among kept lines, with no line
+  // selected (nothing else makes the view learn of them first).
+  form.list.SetItemIndex(-1);
+  form.list.Add("kept");
+  form.list.Insert(0, "kept first");
+  form.list.Delete(form.list.Count() - 3);
+  EXPECT_EQ(model->rowCount(), form.list.Count());
+  form.list.Add("kept again");
+  form.list.SetItem(3, "replaced");
+  EXPECT_EQ(model->rowCount(), form.list.Count());
+  EXPECT_EQ(model->data(model->index(3), Qt::DisplayRole).toString(), "replaced");
+  ExpectShownRowsAreTheListsLines(form.list, *model);
+  form.list.Add("lost");
+  form.list.Clear();
+  EXPECT_EQ(model->rowCount(), 0);
+
+  // A line selected among kept lines is told first, and shown, as the
+  // listing selects its newest line before its update ends.
+  for (int i = 0; i < 100; ++i) form.list.Add("after the clear " + std::to_string(i));
+  form.list.SetItemIndex(99);
+  EXPECT_EQ(view->currentIndex().row(), 99);
+  EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(model->index(99))));
+  form.list.Insert(0, "last");
+  form.list.EndUpdate();
+  EXPECT_EQ(model->rowCount(), 101) << "the end of the update tells the last lines";
+  EXPECT_EQ(view->currentIndex().row(), 100);
+  form.list.Add("outside an update");
+  EXPECT_EQ(model->rowCount(), 102) << "told at once";
+}
+
+// A window like the found window: a sorted list.
+class SortedListForm : public ui::Form {
+ public:
+  explicit SortedListForm(ui::Application& app) : Form(app, "Found", {3, 94, 632, 383}) {
+    list.item_height = 14;
+  }
+  ui::ListBox list{*this, "FoundL", {11, 10, 606, 243}, true};
+};
+
+// Lines a sorted list kept aside reach the view placed, at the next pass.
+TEST_F(RendererTest, BatchedLinesOfASortedListReachTheViewPlaced) {
+  SortedListForm form(app);
+  for (int i = 0; i < 200; ++i) form.list.Add("line " + std::to_string(i * 5));
+  Renderer renderer;
+  ListBoxModel* model = ShowList(renderer, form, form.list).model;
+
+  form.list.BeginUpdate();
+  for (int i = 0; i < 500; ++i) form.list.AddBatched("line " + std::to_string((i * 7919) % 1000));
+  EXPECT_EQ(form.list.Count(), 700);
+  EXPECT_EQ(model->rowCount(), 200);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(model->rowCount(), 700);
+  ExpectShownRowsAreTheListsLines(form.list, *model);
+  for (int i = 0; i < 10; ++i) form.list.AddBatched("more " + std::to_string(i));
+  form.list.EndUpdate();
+  EXPECT_EQ(model->rowCount(), 710);
+  EXPECT_EQ(model->data(model->index(709), Qt::DisplayRole).toString(), "more 9");
+}
+
+// The view places lines by their row alone: keys, clicks and scrolling must
+// land on the line the user sees.
+TEST_F(RendererTest, KeysClicksAndScrollingFindTheLineShown) {
+  ListForm form(app);
+  for (int i = 0; i < 1000; ++i) form.list.Add("line " + std::to_string(i));
+  std::vector<int> clicks;
+  form.list.OnClick = [&] { clicks.push_back(form.list.item_index()); };
+  Renderer renderer;
+  const auto [view, model] = ShowList(renderer, form, form.list);
+  ASSERT_TRUE(Activate(renderer.Window(form)));
+  view->setFocus();
+  QCoreApplication::processEvents();
+  const int page = view->viewport()->height() / 16;
+  ASSERT_GT(page, 2);
+
+  auto shown = [&](int row) {
+    return view->viewport()->rect().contains(view->visualRect(model->index(row)));
+  };
+  Key(Qt::Key_End);
+  EXPECT_EQ(form.list.item_index(), 999);
+  EXPECT_TRUE(shown(999));
+  Key(Qt::Key_Home);
+  EXPECT_EQ(form.list.item_index(), 0);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(form.list.item_index(), 1);
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(form.list.item_index(), page);
+  EXPECT_TRUE(shown(page));
+  Key(Qt::Key_Up);
+  EXPECT_EQ(form.list.item_index(), page - 1);
+  EXPECT_EQ(clicks, (std::vector<int>{999, 0, 1, page, page - 1}));
+
+  view->verticalScrollBar()->setValue(300);
+  QCoreApplication::processEvents();
+  const QRect line = view->visualRect(model->index(305));
+  ASSERT_TRUE(view->viewport()->rect().contains(line));
+  EXPECT_EQ(view->indexAt(line.center()).row(), 305);
+  Click(view->viewport(), line.center());
+  EXPECT_EQ(form.list.item_index(), 305);
+  EXPECT_FALSE(view->indexAt(QPoint(-1, line.center().y())).isValid());
+
+  // The list shrinks under the scrolled view: the view keeps to the lines.
+  for (int i = 999; i >= 10; --i) form.list.Delete(i);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(shown(9));
+  EXPECT_FALSE(view->indexAt(QPoint(5, view->viewport()->height() - 2)).isValid());
 }
 
 TEST_F(RendererTest, TimerTicksWhileEnabled) {

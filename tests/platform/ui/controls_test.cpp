@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/status.h"
+#include "platform/text.h"
 #include "support/fake_ui.h"
 
 namespace ovelin::ui {
@@ -114,6 +118,143 @@ TEST_F(ControlsTest, SearchWithoutCaseFollowsEveryChangeAfterAFirstSearch) {
   EXPECT_EQ(form.sorted.IndexOfIgnoreCase("B"), 0);
   form.sorted.Add("a");
   EXPECT_EQ(form.sorted.IndexOfIgnoreCase("B"), 1);
+}
+
+// Thousands of changes of every kind, against a plain vector: inserts that
+// split chunks, deletes that empty them, lines that share their first 16
+// bytes (the sort key) and differ after it, and enough replaced texts that
+// the list reclaims the space of the old ones.
+TEST_F(ControlsTest, ListsAgreeWithAPlainVectorThroughEveryKindOfChange) {
+  std::mt19937 random(1996);
+  auto text = [&] {
+    // Found-list lines of a few minutes: many share the date, the key.
+    char line[48];
+    std::snprintf(line, sizeof line, "1996.03.01 09:%02u  M%07u.HTM", random() % 4,
+                  random() % 10000000);
+    std::string result(line);
+    if (random() % 8 == 0) result.resize(random() % 20);  // short, even empty
+    if (random() % 8 == 0) result += std::string(random() % 220, 'x');
+    return result;
+  };
+  auto random_index = [&](std::size_t size) { return static_cast<int>(random() % size); };
+  std::vector<std::string> plain;
+  std::vector<std::string> sorted;
+  for (int step = 0; step < 12000; ++step) {
+    const unsigned op = random() % 10;
+    if (op < 5 || sorted.empty()) {
+      const std::string line = text();
+      const auto place = std::upper_bound(
+          sorted.begin(), sorted.end(), line,
+          [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+      ASSERT_EQ(form.sorted.Add(line), place - sorted.begin()) << "step " << step;
+      sorted.insert(place, line);
+      const int at = random_index(plain.size() + 1);
+      form.plain.Insert(at, line);
+      plain.insert(plain.begin() + at, line);
+    } else if (op < 7) {
+      const int at = random_index(sorted.size());
+      form.sorted.Delete(at);
+      sorted.erase(sorted.begin() + at);
+      if (!plain.empty()) {
+        const int gone = random_index(plain.size());
+        form.plain.Delete(gone);
+        plain.erase(plain.begin() + gone);
+      }
+    } else if (!plain.empty()) {
+      const int at = random_index(plain.size());
+      plain[at] = std::string(200, static_cast<char>('a' + step % 26)) + text();
+      plain[at].resize(std::min<std::size_t>(plain[at].size(), 255));
+      form.plain.SetItem(at, plain[at]);
+    }
+    if (step % 1500 == 0 || step == 11999) {
+      ASSERT_EQ(Items(form.sorted), sorted) << "step " << step;
+      ASSERT_EQ(Items(form.plain), plain) << "step " << step;
+    }
+  }
+  EXPECT_GT(form.sorted.Count(), 1000) << "enough lines for many chunks";
+}
+
+// Records what a list tells its observer.
+class ListChanges : public ControlObserver {
+ public:
+  void ControlChanged(Control&, Change) override {}
+  void ListChanged(ListBox&, const ListChange& change) override { changes.push_back(change); }
+  std::vector<ListChange> changes;
+};
+
+// Lines added in a batch land where one Add each, in their order of arrival,
+// would have put them: after equal lines already there and in arrival order
+// among themselves. The list counts them at once and places them before any
+// read, selection or other change, telling its observer once.
+TEST_F(ControlsTest, BatchedLinesLandWhereAddWouldPutThem) {
+  std::mt19937 random(2026);
+  std::vector<std::string> expected;
+  auto reference_add = [&](const std::string& line) {
+    const auto place = std::upper_bound(
+        expected.begin(), expected.end(), line,
+        [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+    const auto index = static_cast<int>(place - expected.begin());
+    expected.insert(place, line);
+    return index;
+  };
+  auto line = [&] {
+    char text[48];
+    std::snprintf(text, sizeof text, "1996.03.01 09:%02u  M%03u.HTM", random() % 3, random() % 400);
+    return std::string(text);
+  };
+  for (int i = 0; i < 700; ++i) {
+    const std::string added = line();
+    form.sorted.Add(added);
+    reference_add(added);
+  }
+  ListChanges observed;
+  form.sorted.SetObserver(&observed);
+
+  form.sorted.BeginUpdate();
+  int first = form.sorted.Count();
+  for (int i = 0; i < 3000; ++i) {
+    const std::string added = i % 10 == 0 ? expected[random() % expected.size()] : line();
+    form.sorted.AddBatched(added);
+    first = std::min(first, reference_add(added));
+  }
+  EXPECT_EQ(form.sorted.Count(), 3700);
+  ASSERT_EQ(observed.changes.size(), 1u) << "kept aside until read";
+  EXPECT_EQ(observed.changes[0].kind, ListChange::Kind::kBatched);
+  observed.changes.clear();
+  EXPECT_EQ(Items(form.sorted), expected);
+  ASSERT_EQ(observed.changes.size(), 1u);
+  EXPECT_EQ(observed.changes[0].kind, ListChange::Kind::kInserted);
+  EXPECT_EQ(observed.changes[0].index, first);
+  EXPECT_EQ(observed.changes[0].count, 3000);
+
+  // A selection takes the kept lines first; with a line selected, lines go
+  // in one by one so that the selection follows its line.
+  form.sorted.AddBatched("0 before everything");
+  reference_add("0 before everything");
+  form.sorted.SetItemIndex(1);
+  EXPECT_EQ(form.sorted.Item(1), expected[1]);
+  form.sorted.AddBatched("");
+  reference_add("");
+  EXPECT_EQ(form.sorted.item_index(), 2);
+  // A delete and the end of the update place what was kept.
+  form.sorted.SetItemIndex(-1);
+  form.sorted.AddBatched(expected[100]);
+  reference_add(expected[100]);
+  form.sorted.Delete(0);
+  expected.erase(expected.begin());
+  form.sorted.AddBatched("zzz");
+  reference_add("zzz");
+  observed.changes.clear();
+  form.sorted.EndUpdate();
+  ASSERT_EQ(observed.changes.size(), 1u);
+  EXPECT_EQ(observed.changes[0].index, form.sorted.Count() - 1);
+  EXPECT_EQ(Items(form.sorted), expected);
+
+  // Outside an update a batched line goes in at once.
+  observed.changes.clear();
+  form.sorted.AddBatched("y");
+  EXPECT_EQ(observed.changes.size(), 1u);
+  form.sorted.SetObserver(nullptr);
 }
 
 TEST_F(ControlsTest, ListItemsAreShortStrings) {
