@@ -129,8 +129,8 @@ TEST_F(ControlsTest, ListsAgreeWithAPlainVectorThroughEveryKindOfChange) {
   auto text = [&] {
     // Found-list lines of a few minutes: many share the date, the key.
     char line[48];
-    std::snprintf(line, sizeof line, "1996.03.01 09:%02u  M%07u.HTM", random() % 4,
-                  random() % 10000000);
+    std::snprintf(line, sizeof line, "1996.03.01 09:%02u  M%07u.HTM",
+                  static_cast<unsigned>(random() % 4), static_cast<unsigned>(random() % 10000000));
     std::string result(line);
     if (random() % 8 == 0) result.resize(random() % 20);  // short, even empty
     if (random() % 8 == 0) result += std::string(random() % 220, 'x');
