@@ -199,7 +199,8 @@ TEST_F(ControlsTest, BatchedLinesLandWhereAddWouldPutThem) {
   };
   auto line = [&] {
     char text[48];
-    std::snprintf(text, sizeof text, "1996.03.01 09:%02u  M%03u.HTM", random() % 3, random() % 400);
+    std::snprintf(text, sizeof text, "1996.03.01 09:%02u  M%03u.HTM",
+                  static_cast<unsigned>(random() % 3), static_cast<unsigned>(random() % 400));
     return std::string(text);
   };
   for (int i = 0; i < 700; ++i) {
