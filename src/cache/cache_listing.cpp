@@ -91,30 +91,20 @@ std::string SizePanelText(std::int64_t bytes) { return std::to_string(bytes / 10
 
 std::string DocumentsPanelText(int documents) { return std::to_string(documents) + " Documents"; }
 
-// The text filter that files were handed to the readers with.
-struct CacheListing::TextFilter {
-  ShortString text;
-  bool case_sensitive = false;
-};
-
-// An entry taken from the directory ahead of the one being listed, and what
-// its file was handed to the readers for.
+// A name taken from the directory ahead of the one being listed.
 struct CacheListing::Ahead {
-  DirEntry entry;
-  // The file, when the directory search opened it; handed to the readers
-  // with the submission.
-  std::unique_ptr<FileHandle> file;
+  // A name the listing neither lists nor counts.
+  bool skipped = false;
   // Not an image or the index; judged once, from the name.
   bool listed = false;
-  // Handed to the readers, with this text filter (shared by every file of a
-  // batch).
-  bool submitted = false;
-  std::shared_ptr<const TextFilter> text;
+  // The filters the name was handed to the readers with (shared by every
+  // name of a batch).
+  std::shared_ptr<const ReadingFilter> filter;
 };
 
 namespace {
 
-// Entries taken from the directory ahead of the one being listed: enough to
+// Names taken from the directory ahead of the one being listed: enough to
 // keep every reader busy while the listing adds lines, few enough that a
 // filter changed in the middle of a listing costs little reading.
 constexpr std::size_t kReadAhead = 128;
@@ -135,77 +125,72 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
   const std::unique_ptr<DirSearch> search =
       fs_.FindFiles(dir + "\\*.*", kAttrReadOnly | kAttrHidden);
   // Every file listed is read, unless the filters leave it out: opened as
-  // the search looks at it, it is read without a second look-up by name.
+  // it is looked at, it is read without a second look-up by name.
   search->OpenFiles();
-  DirEntry entry;
-  std::unique_ptr<FileHandle> file;
-  if (!search->Next(&entry)) return false;
-  file = search->TakeFile();
-  // Declared after the search: the threads end before its folder closes.
-  std::optional<EntryPrefetch> entries;
-  std::optional<ListingReaders> reading;
-  if (readers > 0) {
-    entries.emplace(*search);
-    reading.emplace(fs_, readers);
-  }
+  // The names are read here and looked at by the readers; declared after the
+  // search, so that they end before it closes its folder.
+  ListingReaders reading(fs_, *search, dir, readers);
   std::deque<Ahead> ahead;
-  std::shared_ptr<const TextFilter> text;
-  const std::size_t read_ahead = reading ? kReadAhead : 1;
+  std::shared_ptr<const ReadingFilter> handed;
+  const std::size_t read_ahead = readers > 0 ? kReadAhead : 1;
   bool more = true;
+  bool any_entry = false;
   for (;;) {
     // Topped up in batches, so that a reader back for work finds several.
-    const bool top_up = ahead.size() <= read_ahead / 2;
-    // Files that the filter as it stands now would not open are left alone;
-    // each entry's own turn reads the filter again.
-    const ListingFilter filter = top_up && reading ? view_.Filter() : ListingFilter();
-    if (top_up && reading &&
-        (!text || text->text != filter.text || text->case_sensitive != filter.case_sensitive)) {
-      text = std::make_shared<const TextFilter>(TextFilter{filter.text, filter.case_sensitive});
-    }
-    while (top_up && more && ahead.size() < read_ahead) {
-      if (!IsSkippedListingName(entry.name)) {
+    if (more && ahead.size() <= read_ahead / 2) {
+      // Files that the filter as it stands now would not open are left alone;
+      // each entry's own turn reads the filter again.
+      const ListingFilter filter = view_.Filter();
+      if (!handed || handed->since != filter.since || handed->before != filter.before ||
+          handed->text != filter.text || handed->case_sensitive != filter.case_sensitive) {
+        handed = std::make_shared<const ReadingFilter>(
+            ReadingFilter{filter.since, filter.before, filter.text, filter.case_sensitive});
+      }
+      DirName name;
+      while (ahead.size() < read_ahead && (more = search->NextName(&name))) {
         Ahead& next = ahead.emplace_back();
-        next.entry = entry;
-        next.listed = !HasUnlistedExtension(entry.name);
-        if (next.listed) next.file = std::move(file);
-        if (reading && next.listed &&
-            WithinDateBounds(ListingDate(entry.time), filter.since, filter.before)) {
-          reading->Submit(dir, entry.name, text->text, text->case_sensitive, std::move(next.file));
-          next.submitted = true;
-          next.text = text;
-        }
+        next.skipped = IsSkippedListingName(name.name);
+        next.listed = !next.skipped && !HasUnlistedExtension(name.name);
+        next.filter = handed;
+        reading.Submit(std::move(name), next.listed, handed);
       }
-      file.reset();
-      if (entries) {
-        more = entries->Next(&entry, &file);
-      } else if ((more = search->Next(&entry))) {
-        file = search->TakeFile();
-      }
+      reading.Flush();
     }
-    if (top_up && reading) reading->Flush();
     if (ahead.empty()) break;
-    const bool finished = ListEntry(dir, ahead.front(), reading ? &*reading : nullptr);
+    ProbeOutcome outcome;
+    const bool taken = reading.TakeOldest(
+        &outcome,
+        [this] {
+          view_.ProcessMessages();
+          return !view_.Stopped();
+        },
+        kWaitSliceMs);
+    const Ahead current = std::move(ahead.front());
     ahead.pop_front();
-    if (!finished || view_.Stopped()) break;
+    // Stopped while a reader was still at the entry: it is given up.
+    if (!taken) break;
+    if (!outcome.exists) continue;
+    any_entry = true;
+    if (current.skipped) continue;
+    ListEntry(dir, current, outcome);
+    if (view_.Stopped()) break;
   }
-  return true;
+  return any_entry;
 }
 
-bool CacheListing::ListEntry(std::string_view dir, Ahead& ahead, ListingReaders* readers) {
+void CacheListing::ListEntry(std::string_view dir, const Ahead& ahead, const ProbeOutcome& read) {
   ++files_;
-  bytes_ += ahead.entry.size;
+  bytes_ += read.entry.size;
   view_.ShowFileTotals(FilesPanelText(files_), SizePanelText(bytes_));
-  bool finished = true;
   if (ahead.listed) {
     // Built in a buffer kept from entry to entry.
     path_.assign(dir);
     path_ += '\\';
-    path_ += ahead.entry.name.view();
-    finished = AddLineFrom(path_, ahead.entry, readers, &ahead);
+    path_ += read.entry.name.view();
+    AddLineFrom(path_, read.entry, &read, ahead.filter.get());
   }
   view_.ShowDocumentCount(DocumentsPanelText(view_.LineCount()));
   view_.ProcessMessages();
-  return finished;
 }
 
 void CacheListing::AddListingLine(std::string_view path, const DirEntry& entry) {
@@ -213,48 +198,28 @@ void CacheListing::AddListingLine(std::string_view path, const DirEntry& entry) 
   AddLineFrom(path, entry, nullptr, nullptr);
 }
 
-bool CacheListing::AddLineFrom(std::string_view path, const DirEntry& entry,
-                               ListingReaders* readers, Ahead* ahead) {
-  const bool submitted = ahead != nullptr && ahead->submitted;
+void CacheListing::AddLineFrom(std::string_view path, const DirEntry& entry,
+                               const ProbeOutcome* read, const ReadingFilter* handed) {
   const ShortString date = ListingDate(entry.time);
   const ListingFilter filter = view_.Filter();
-  if (!WithinDateBounds(date, filter.since, filter.before)) {
-    if (submitted) readers->DropOldest();
-    return true;
-  }
+  if (!WithinDateBounds(date, filter.since, filter.before)) return;
 
   ProbeOutcome outcome;
-  auto taken = ListingReaders::Taken::kYours;
-  // The file opened by the search, when this thread is to read it after all.
-  std::unique_ptr<FileHandle> file = ahead != nullptr ? std::move(ahead->file) : nullptr;
-  if (submitted && ahead->text->text == filter.text &&
-      ahead->text->case_sensitive == filter.case_sensitive) {
-    taken = readers->TakeOldest(
-        &outcome, &file,
-        [this] {
-          view_.ProcessMessages();
-          return !view_.Stopped();
-        },
-        kWaitSliceMs);
-  } else if (submitted) {
-    // The text filter changed after the file was handed on; it counts as
-    // the user has it now.
-    readers->DropOldest();
-  }
-  if (taken == ListingReaders::Taken::kAbandoned) return false;
-  if (taken == ListingReaders::Taken::kDone) {
-    for (const std::string& message : outcome.messages) probes_.ShowMessage(message);
+  if (read != nullptr && read->probed && handed->text == filter.text &&
+      handed->case_sensitive == filter.case_sensitive) {
+    for (const std::string& message : read->messages) probes_.ShowMessage(message);
+    outcome.matched = read->matched;
+    outcome.title = read->title;
   } else {
+    // Not read yet, or read for a text filter changed since; it counts as
+    // the user has it now.
     outcome.matched =
-        filter.text.empty() ||
-        probes_.FileContainsText(path, filter.text, filter.case_sensitive, file.get());
-    if (outcome.matched && file && !filter.text.empty() && !file->Seek(0).ok()) file.reset();
-    if (outcome.matched) outcome.title = probes_.DocumentTitle(path, file.get());
+        filter.text.empty() || probes_.FileContainsText(path, filter.text, filter.case_sensitive);
+    if (outcome.matched) outcome.title = probes_.DocumentTitle(path);
   }
-  if (!outcome.matched) return true;
+  if (!outcome.matched) return;
   view_.AddLine(FoundListLine(date, entry.name, outcome.title));
   view_.ProcessMessages();
-  return true;
 }
 
 }  // namespace ovelin

@@ -86,7 +86,8 @@ class ListingView {
   virtual bool Stopped() = 0;
 };
 
-class ListingReaders;
+struct ProbeOutcome;
+struct ReadingFilter;
 
 class CacheListing {
  public:
@@ -100,12 +101,13 @@ class CacheListing {
   // entry at all (empty, missing or unreadable); the panels are then left
   // as they were.
   //
-  // The files are read by `readers` threads (ListingReaders) a few entries
-  // ahead of the one being added; everything the view sees happens on the
-  // calling thread, in the order of the entries, as without them. With 0
-  // readers every file is read on the calling thread. A stop ends the
-  // listing after the current entry; a file that a reader is still reading
-  // a while after the stop is given up without a line.
+  // The entries are looked at and their files read by `readers` threads
+  // (ListingReaders) a few entries ahead of the one being added; everything
+  // the view sees happens on the calling thread, in the order of the
+  // entries, as without them. With 0 readers every entry is looked at and
+  // read on the calling thread. A stop ends the listing after the current
+  // entry; an entry that a reader is still at a while after the stop is
+  // given up, neither counted nor listed.
   bool ListDirectory(std::string_view listing_dir, int readers);
   bool ListDirectory(std::string_view listing_dir);
 
@@ -120,15 +122,14 @@ class CacheListing {
   std::int64_t bytes() const { return bytes_; }
 
  private:
-  struct TextFilter;
   struct Ahead;
-  // AddListingLine with what the readers may have found for the file; false
-  // when a stop came while a reader was still at the file.
-  bool AddLineFrom(std::string_view path, const DirEntry& entry, ListingReaders* readers,
-                   Ahead* ahead);
-  // Counts the entry and adds its line; false when a stop came while its file
-  // was still being read.
-  bool ListEntry(std::string_view dir, Ahead& ahead, ListingReaders* readers);
+  // Counts the entry and adds its line, from what the readers found.
+  void ListEntry(std::string_view dir, const Ahead& ahead, const ProbeOutcome& read);
+  // Adds at most one line for the file at path, whose directory entry is
+  // entry: from what read found, probed with the filters handed, when the
+  // filters still stand; else by reading the file here.
+  void AddLineFrom(std::string_view path, const DirEntry& entry, const ProbeOutcome* read,
+                   const ReadingFilter* handed);
 
   DosFileSystem& fs_;
   DocumentProbes& probes_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "cache/cache_listing.h"
 #include "cache/document_probes.h"
 
 namespace ovelin {
@@ -73,11 +74,15 @@ class ListingReaders::CancellableFs : public DosFileSystem {
   const std::atomic<bool>& cancelled_;
 };
 
-ListingReaders::ListingReaders(DosFileSystem& fs, int threads)
+ListingReaders::ListingReaders(DosFileSystem& fs, DirSearch& search, std::string_view dir,
+                               int threads)
     : fs_(std::make_unique<CancellableFs>(fs, cancelled_)),
-      owner_prober_(std::make_unique<Prober>(*fs_, cancelled_)) {
-  threads_.reserve(static_cast<std::size_t>(std::max(threads, 1)));
-  for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { Run(); });
+      search_(search),
+      dir_(dir),
+      owner_prober_(std::make_unique<Prober>(*this)) {
+  // With no threads the owner takes on every name itself, in TakeOldest.
+  threads_.reserve(static_cast<std::size_t>(std::max(threads, 0)));
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Run(); });
 }
 
 ListingReaders::~ListingReaders() {
@@ -95,14 +100,12 @@ int ListingReaders::DefaultThreads() {
   return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
-void ListingReaders::Submit(std::string_view dir, const ShortString& name, const ShortString& text,
-                            bool case_sensitive, std::unique_ptr<FileHandle> file) {
+void ListingReaders::Submit(DirName name, bool listed,
+                            std::shared_ptr<const ReadingFilter> filter) {
   auto job = std::make_shared<Job>();
-  job->dir = dir;
-  job->name = name;
-  job->text = text;
-  job->case_sensitive = case_sensitive;
-  job->file = std::move(file);
+  job->name = std::move(name);
+  job->listed = listed;
+  job->filter = std::move(filter);
   submitted_.push_back(std::move(job));
 }
 
@@ -122,30 +125,39 @@ bool ListingReaders::FlushLocked() {
   return idle_ > 0;
 }
 
-// Probes of their own for each thread that reads: their buffers and
+// What each thread that reads uses on its own: probes (their buffers and
 // LastMatchOffset are per file, and their messages are kept for the owner to
-// show in order.
+// show in order) and a buffer for paths.
 class ListingReaders::Prober {
  public:
-  Prober(DosFileSystem& fs, const std::atomic<bool>& cancelled)
-      : probes_(fs, [this](std::string_view text) { messages_->push_back(std::string(text)); }),
-        cancelled_(cancelled) {}
+  explicit Prober(ListingReaders& readers)
+      : readers_(readers), probes_(*readers.fs_, [this](std::string_view text) {
+          messages_->push_back(std::string(text));
+        }) {}
 
-  ProbeOutcome Probe(Job& job) {
+  ProbeOutcome Run(Job& job) {
     ProbeOutcome outcome;
+    std::unique_ptr<FileHandle> opened;
+    outcome.exists = readers_.search_.Look(job.name, &outcome.entry, &opened);
+    const ReadingFilter& filter = *job.filter;
+    if (!outcome.exists || !job.listed ||
+        !WithinDateBounds(ListingDate(outcome.entry.time), filter.since, filter.before)) {
+      return outcome;
+    }
+    outcome.probed = true;
     messages_ = &outcome.messages;
     // A file opened by the directory search is read as it stands; it too
     // lets go once the readers are told to end.
     std::optional<CancellableFs::Handle> file;
-    if (job.file) file.emplace(std::move(job.file), cancelled_);
+    if (opened) file.emplace(std::move(opened), readers_.cancelled_);
     FileHandle* given = file ? &*file : nullptr;
     // The path names the file in messages, and opens it when the search did
     // not; made in a buffer kept from file to file.
-    path_.assign(job.dir);
+    path_.assign(readers_.dir_);
     path_ += '\\';
-    path_ += job.name.view();
-    if (!job.text.empty()) {
-      outcome.matched = probes_.FileContainsText(path_, job.text, job.case_sensitive, given);
+    path_ += outcome.entry.name.view();
+    if (!filter.text.empty()) {
+      outcome.matched = probes_.FileContainsText(path_, filter.text, filter.case_sensitive, given);
       if (outcome.matched && given != nullptr && !given->Seek(0).ok()) given = nullptr;
     }
     if (outcome.matched) outcome.title = probes_.DocumentTitle(path_, given);
@@ -153,10 +165,10 @@ class ListingReaders::Prober {
   }
 
  private:
+  ListingReaders& readers_;
   std::vector<std::string>* messages_ = nullptr;
   std::string path_;
   DocumentProbes probes_;
-  const std::atomic<bool>& cancelled_;
 };
 
 std::shared_ptr<ListingReaders::Job> ListingReaders::ClaimNext() {
@@ -170,35 +182,32 @@ std::shared_ptr<ListingReaders::Job> ListingReaders::ClaimNext() {
 void ListingReaders::RunClaimed(Prober& prober, const std::shared_ptr<Job>& job,
                                 std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  ProbeOutcome outcome = prober.Probe(*job);
+  ProbeOutcome outcome = prober.Run(*job);
   lock.lock();
   job->outcome = std::move(outcome);
   job->state = State::kDone;
   if (waiting_ && !jobs_.empty() && job == jobs_.front()) done_.notify_one();
 }
 
-ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
-                                                 std::unique_ptr<FileHandle>* file,
-                                                 const std::function<bool()>& keep_waiting,
-                                                 int wait_slice_ms) {
+bool ListingReaders::TakeOldest(ProbeOutcome* outcome, const std::function<bool()>& keep_waiting,
+                                int wait_slice_ms) {
   using Clock = std::chrono::steady_clock;
   const auto slice = std::chrono::milliseconds(wait_slice_ms);
   std::unique_lock lock(mutex_);
   if (jobs_.empty() && FlushLocked()) work_.notify_all();
   const std::shared_ptr<Job> job = jobs_.front();
   if (job->state == State::kQueued) {
-    // Probing it here costs no more than waiting for a reader to wake.
-    job->state = State::kWithdrawn;
-    *file = std::move(job->file);
-    PopOldest();
-    return Taken::kYours;
+    // Taking it on here costs no more than waiting for a reader to wake.
+    job->state = State::kRunning;
+    ++next_;
+    RunClaimed(*owner_prober_, job, lock);
   }
   Clock::time_point asked;
   if (job->state != State::kDone) asked = Clock::now();
   while (job->state != State::kDone) {
-    // A later file that no reader has begun is read here meanwhile: sleeping
-    // until the oldest is done, and being woken, would cost two system calls
-    // for every file.
+    // A later name that no reader has begun is taken on here meanwhile:
+    // sleeping until the oldest is done, and being woken, would cost two
+    // system calls for every file.
     if (std::shared_ptr<Job> other = ClaimNext()) {
       RunClaimed(*owner_prober_, other, lock);
     } else {
@@ -213,18 +222,12 @@ ListingReaders::Taken ListingReaders::TakeOldest(ProbeOutcome* outcome,
     asked = Clock::now();
     if (!wait_on && job->state != State::kDone) {
       PopOldest();
-      return Taken::kAbandoned;
+      return false;
     }
   }
   *outcome = std::move(job->outcome);
   PopOldest();
-  return Taken::kDone;
-}
-
-void ListingReaders::DropOldest() {
-  const std::lock_guard lock(mutex_);
-  if (jobs_.empty()) FlushLocked();
-  PopOldest();
+  return true;
 }
 
 void ListingReaders::PopOldest() {
@@ -233,7 +236,7 @@ void ListingReaders::PopOldest() {
 }
 
 void ListingReaders::Run() {
-  Prober prober(*fs_, cancelled_);
+  Prober prober(*this);
   std::unique_lock lock(mutex_);
   for (;;) {
     std::shared_ptr<Job> job = ending_ ? nullptr : ClaimNext();
@@ -249,64 +252,6 @@ void ListingReaders::Run() {
       continue;
     }
     RunClaimed(prober, job, lock);
-  }
-}
-
-EntryPrefetch::EntryPrefetch(DirSearch& search) : search_(search), thread_([this] { Run(); }) {}
-
-EntryPrefetch::~EntryPrefetch() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
-}
-
-bool EntryPrefetch::Next(DirEntry* entry, std::unique_ptr<FileHandle>* file) {
-  if (taken_ == taking_.size()) {
-    std::unique_lock lock(mutex_);
-    consumer_waits_.store(true);
-    changed_.wait(lock, [this] { return !batches_.empty() || ended_; });
-    consumer_waits_.store(false);
-    if (batches_.empty()) return false;
-    taking_ = std::move(batches_.front());
-    batches_.pop_front();
-    taken_ = 0;
-    if (producer_waits_) changed_.notify_all();
-  }
-  Found& found = taking_[taken_++];
-  *entry = found.entry;
-  *file = std::move(found.file);
-  return true;
-}
-
-void EntryPrefetch::Run() {
-  for (;;) {
-    std::vector<Found> batch;
-    batch.reserve(kBatch);
-    DirEntry entry;
-    bool more = true;
-    // A listing that has waited long for a batch gets the entries found so
-    // far: a slow disk must not hold its lines back for a whole batch. On a
-    // fast one the handing over of each entry would cost more than the entry.
-    const auto started = std::chrono::steady_clock::now();
-    while (batch.size() < kBatch && (more = search_.Next(&entry))) {
-      batch.push_back({entry, search_.TakeFile()});
-      if (consumer_waits_.load(std::memory_order_relaxed) &&
-          std::chrono::steady_clock::now() - started > kLongWait) {
-        break;
-      }
-    }
-    std::unique_lock lock(mutex_);
-    if (!batch.empty()) batches_.push_back(std::move(batch));
-    ended_ = !more;
-    if (consumer_waits_.load()) changed_.notify_all();
-    if (ended_) return;
-    producer_waits_ = true;
-    changed_.wait(lock, [this] { return stopping_ || batches_.size() < kBatchesAhead; });
-    producer_waits_ = false;
-    if (stopping_) return;
   }
 }
 

@@ -8,6 +8,22 @@
 #include <vector>
 
 namespace ovelin {
+
+bool DirSearch::NextName(DirName* name) {
+  name->entry.emplace();
+  if (!Next(&*name->entry)) return false;
+  name->name = name->entry->name;
+  name->file = TakeFile();
+  return true;
+}
+
+bool DirSearch::Look(DirName& name, DirEntry* entry, std::unique_ptr<FileHandle>* file) {
+  if (!name.entry) return false;
+  *entry = *name.entry;
+  *file = std::move(name.file);
+  return true;
+}
+
 namespace {
 
 // A name no one else uses, hidden (leading dot) so that a listing of the

@@ -80,6 +80,18 @@ class FileHandle {
   }
 };
 
+// One name of a directory search, read but not yet looked at (see
+// DirSearch::NextName).
+struct DirName {
+  ShortString name;  // as DirEntry::name will give it
+  std::string host;  // as the host stores it, for the search's own use
+  // What the folder says the entry is (a host's d_type), 0 when it does not.
+  std::uint8_t kind = 0;
+  // A search that looks at each name as it reads it keeps what it found here.
+  std::optional<DirEntry> entry;
+  std::unique_ptr<FileHandle> file;
+};
+
 // A find-first/find-next search. Next() gives the entries one by one in the
 // order the file system returns them; false when there are no more (or the
 // directory could not be read).
@@ -87,6 +99,16 @@ class DirSearch {
  public:
   virtual ~DirSearch() = default;
   virtual bool Next(DirEntry* entry) = 0;
+
+  // The search in two halves, for a caller that looks at many entries on
+  // several threads: NextName reads the next name in the search's order, and
+  // Look looks at it as Next would, giving false where Next would skip it.
+  // Look may run on other threads, while NextName and other Looks run; the
+  // search must outlive them. With OpenFiles asked, Look hands over the
+  // regular files it reports open. A search that cannot split looks at each
+  // name in NextName.
+  virtual bool NextName(DirName* name);
+  virtual bool Look(DirName& name, DirEntry* entry, std::unique_ptr<FileHandle>* file);
 
   // Asks the search to open each regular file it reports for reading as it
   // looks at it, so that a caller that reads every file it is given (the

@@ -317,6 +317,7 @@ class HostDirSearch : public DirSearch {
                 std::function<void(const std::string&)> on_regular_file = {}, std::string host = {},
                 std::optional<std::string> cache_real = std::nullopt)
       : folder_(folder),
+        folder_fd_(folder != nullptr ? dirfd(folder) : -1),
         pattern_(pattern),
         match_all_(pattern == "*.*" || pattern == "*"),
         mask_(mask),
@@ -329,53 +330,71 @@ class HostDirSearch : public DirSearch {
   HostDirSearch& operator=(const HostDirSearch&) = delete;
 
   bool Next(DirEntry* entry) override {
-    if (folder_ == nullptr) return false;
+    opened_.reset();
+    DirName name;
+    while (NextName(&name)) {
+      if (Look(name, entry, &opened_)) return true;
+    }
+    CloseFolder();
+    return false;
+  }
+
+  bool NextName(DirName* out) override {
+    if (folder_ == nullptr || names_ended_) return false;
     // One entry at a time, so that a folder of 100,000 files starts at once.
     while (const dirent* found = readdir(folder_)) {
       const std::string_view name = found->d_name;
       if (name == "." || name == ".." || name.find('\\') != std::string_view::npos) continue;
-      const bool hidden = name.front() == '.';
-      if (hidden && (mask_ & kAttrHidden) == 0) continue;
+      if (name.front() == '.' && (mask_ & kAttrHidden) == 0) continue;
       std::string dos_name = DosName(name);
       if (!match_all_ && !WildcardMatch(pattern_, dos_name)) continue;
       // A folder the search does not report needs no look at all.
       if (found->d_type == DT_DIR && (mask_ & kAttrDirectory) == 0) continue;
-      opened_.reset();
-      struct stat st;
-      // One status per entry; only a link takes a second, of its target. A
-      // link to a file is that file; a dangling one, one that leads out of
-      // the cache, or an entry gone since readdir, is skipped. A regular file
-      // to be read is looked at through its open handle: the open is the
-      // look-up, and the handle refuses a link or a FIFO put in its place.
-      const bool open = open_files_ && found->d_type == DT_REG && OpenAndStat(found->d_name, &st);
-      if (!open && fstatat(dirfd(folder_), found->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        continue;
-      }
-      const bool link = S_ISLNK(st.st_mode);
-      if (link && ((cache_real_ && !LeadsInto(Join(host_, name), *cache_real_)) ||
-                   fstatat(dirfd(folder_), found->d_name, &st, 0) != 0)) {
-        continue;
-      }
-      std::uint8_t attributes = hidden ? kAttrHidden : 0;
-      if (S_ISDIR(st.st_mode)) {
-        if ((mask_ & kAttrDirectory) == 0) continue;
-        attributes |= kAttrDirectory;
-      } else if (!S_ISREG(st.st_mode)) {
-        continue;
-      }
-      if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
-      if (on_regular_file_ && !open && !link && S_ISREG(st.st_mode) && dos_name == name) {
-        on_regular_file_(dos_name);
-      }
-      entry->name = dos_name;
-      entry->size = static_cast<std::int64_t>(st.st_size);
-      entry->attributes = attributes;
-      entry->time = LocalTime(st.st_mtim.tv_sec);
+      out->name = dos_name;
+      out->host.assign(name);
+      out->kind = found->d_type;
+      out->entry.reset();
+      out->file.reset();
       return true;
     }
-    opened_.reset();
-    CloseFolder();
+    // The folder stays open for the looks still to come; it closes with the
+    // search, or at the end of Next().
+    names_ended_ = true;
     return false;
+  }
+
+  bool Look(DirName& name, DirEntry* entry, std::unique_ptr<FileHandle>* file) override {
+    file->reset();
+    const char* host_name = name.host.c_str();
+    struct stat st;
+    // One status per entry; only a link takes a second, of its target. A
+    // link to a file is that file; a dangling one, one that leads out of
+    // the cache, or an entry gone since readdir, is skipped. A regular file
+    // to be read is looked at through its open handle: the open is the
+    // look-up, and the handle refuses a link or a FIFO put in its place.
+    const bool open = open_files_ && name.kind == DT_REG && OpenAndStat(host_name, &st, file);
+    if (!open && fstatat(folder_fd_, host_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ((cache_real_ && !LeadsInto(Join(host_, name.host), *cache_real_)) ||
+                 fstatat(folder_fd_, host_name, &st, 0) != 0)) {
+      return false;
+    }
+    std::uint8_t attributes = name.host.front() == '.' ? kAttrHidden : 0;
+    if (S_ISDIR(st.st_mode)) {
+      if ((mask_ & kAttrDirectory) == 0) return false;
+      attributes |= kAttrDirectory;
+    } else if (!S_ISREG(st.st_mode)) {
+      return false;
+    }
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+    if (on_regular_file_ && !open && !link && S_ISREG(st.st_mode) && name.name == name.host) {
+      on_regular_file_(name.host);
+    }
+    entry->name = name.name;
+    entry->size = static_cast<std::int64_t>(st.st_size);
+    entry->attributes = attributes;
+    entry->time = LocalTime(st.st_mtim.tv_sec);
+    return true;
   }
 
   void OpenFiles() override { open_files_ = true; }
@@ -383,19 +402,19 @@ class HostDirSearch : public DirSearch {
 
  private:
   // Opens the entry name as a regular file and reads its status from the
-  // handle, kept for TakeFile; false (and nothing kept) when it is anything
-  // else by now or cannot be opened, for the status by name to judge.
-  bool OpenAndStat(const char* name, struct stat* st) {
+  // handle, kept in *file; false (and nothing kept) when it is anything else
+  // by now or cannot be opened, for the status by name to judge.
+  bool OpenAndStat(const char* name, struct stat* st, std::unique_ptr<FileHandle>* file) const {
     // Non-blocking and never a controlling terminal: whatever has taken the
     // name since readdir, the open cannot hang or change the session.
     const int fd =
-        ::openat(dirfd(folder_), name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+        ::openat(folder_fd_, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
     if (fd < 0) return false;
     if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
       ::close(fd);
       return false;
     }
-    opened_ = std::make_unique<HostFileHandle>(fd);
+    *file = std::make_unique<HostFileHandle>(fd);
     return true;
   }
 
@@ -412,6 +431,8 @@ class HostDirSearch : public DirSearch {
   }
 
   DIR* folder_;
+  int folder_fd_;  // read by Look on any thread; valid while folder_ is open
+  bool names_ended_ = false;
   std::string pattern_;
   bool match_all_;
   std::uint8_t mask_;
