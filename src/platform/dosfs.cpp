@@ -26,6 +26,39 @@ bool DirSearch::Look(DirName& name, DirEntry* entry, std::unique_ptr<FileHandle>
 
 namespace {
 
+DosDateTime FromTm(const std::tm& local) {
+  return DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+// The date and time of seconds counted from 1970 with no time zone applied.
+DosDateTime CivilTime(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  // Days to a date of the proleptic Gregorian calendar, by eras of 400 years.
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t day_of_era = z - era * 146097;
+  const std::int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const std::int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
+  const std::int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+  const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  return DosDateTime{static_cast<int>(year),
+                     static_cast<int>(month),
+                     static_cast<int>(day),
+                     static_cast<int>(rest / 3600),
+                     static_cast<int>(rest % 3600 / 60),
+                     static_cast<int>(rest % 60)};
+}
+
 // A name no one else uses, hidden (leading dot) so that a listing of the
 // folder skips it should a crash leave it behind.
 std::string TemporaryName() {
@@ -45,6 +78,39 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 }  // namespace
+
+// The local time of a file's date, as localtime_r gives it. Every call of
+// localtime_r takes a lock inside the C library, and a listing's readers
+// convert a date for each of 100,000 files; files are written close together,
+// so each thread keeps the offset from UTC of the hour it converted last and
+// works out the times within that hour itself. An hour in which the offset
+// changes, or a zone whose times the offset alone does not give (one that
+// counts leap seconds), is left to localtime_r.
+DosDateTime LocalDateTime(std::time_t time) {
+  struct Hour {
+    bool known = false;
+    std::time_t start = 0;
+    long offset = 0;
+  };
+  thread_local Hour hour;
+  constexpr std::time_t kHour = 3600;
+  const std::time_t start = time - ((time % kHour) + kHour) % kHour;
+  if (!hour.known || hour.start != start) {
+    std::tm first{};
+    std::tm last{};
+    const std::time_t end = start + kHour - 1;
+    hour.known = false;
+    if (localtime_r(&start, &first) == nullptr || localtime_r(&end, &last) == nullptr ||
+        first.tm_gmtoff != last.tm_gmtoff ||
+        CivilTime(static_cast<std::int64_t>(start) + first.tm_gmtoff) != FromTm(first)) {
+      std::tm local{};
+      localtime_r(&time, &local);
+      return FromTm(local);
+    }
+    hour = {true, start, first.tm_gmtoff};
+  }
+  return CivilTime(static_cast<std::int64_t>(time) + hour.offset);
+}
 
 std::int64_t LocalSecondsSince1970(const DosDateTime& local) {
   std::tm parts{};

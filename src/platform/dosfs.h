@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ struct DosDateTime {
 
   friend bool operator==(const DosDateTime&, const DosDateTime&) = default;
 };
+
+// The local date and time, as localtime_r gives them, of seconds since
+// 1970-01-01 UTC (a file's last write); safe on any thread.
+DosDateTime LocalDateTime(std::time_t time);
 
 // Seconds since 1970-01-01 UTC of a time in this machine's local time, as
 // directory entries give it (the host's summer-time rules decide).

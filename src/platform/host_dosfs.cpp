@@ -138,13 +138,6 @@ bool Within(std::string_view path, std::string_view folder) {
          (path.starts_with(folder) && path.size() > folder.size() && path[folder.size()] == '/');
 }
 
-DosDateTime LocalTime(std::time_t time) {
-  std::tm local{};
-  localtime_r(&time, &local);
-  return DosDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                     local.tm_hour,        local.tm_min,     local.tm_sec};
-}
-
 // '*' stands for any run of characters, '?' for one; letters match without
 // regard to ASCII case.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
@@ -393,7 +386,7 @@ class HostDirSearch : public DirSearch {
     entry->name = name.name;
     entry->size = static_cast<std::int64_t>(st.st_size);
     entry->attributes = attributes;
-    entry->time = LocalTime(st.st_mtim.tv_sec);
+    entry->time = LocalDateTime(st.st_mtim.tv_sec);
     return true;
   }
 

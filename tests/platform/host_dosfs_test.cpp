@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dosfs.h"
@@ -303,6 +306,49 @@ TEST_F(HostDosFsTest, OpensDuringASearchOfTheFolderFindWhatTheWalkFinds) {
   fs_gone.reset();
   EXPECT_TRUE(left->Next(&entry));
   left.reset();
+}
+
+// The local time of a file's date agrees with localtime_r second for second,
+// in zones whose offsets are whole hours, half hours or change by half an
+// hour, across their summer-time changes, before 1970 and far ahead. Each
+// zone runs on a thread of its own: the conversion keeps what it learnt of
+// the last hour per thread.
+TEST(LocalDateTimeTest, AgreesWithTheCLibraryInEveryZoneAndAcrossChanges) {
+  const char* const zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "IST-5:30",
+                               "NST3:30NDT,M3.2.0,M11.1.0", "LHST-10:30LHDT-11,M10.1.0,M4.1.0"};
+  const char* const saved = std::getenv("TZ");
+  const std::string old_zone = saved != nullptr ? saved : "";
+  for (const char* zone : zones) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    std::vector<std::string> differences;
+    std::thread([&differences] {
+      std::mt19937_64 random(1996);
+      std::vector<std::time_t> times;
+      // Every quarter hour over two years (every change of those zones),
+      // then random times from 1901 to 2100.
+      for (std::time_t t = 820454400; t < 883612800; t += 900 + 7) times.push_back(t);
+      for (int i = 0; i < 20000; ++i) {
+        times.push_back(static_cast<std::time_t>(random() % 6311433600ULL) - 2177452800LL);
+      }
+      for (const std::time_t t : times) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        const DosDateTime expected{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                   local.tm_hour,        local.tm_min,     local.tm_sec};
+        if (LocalDateTime(t) != expected && differences.size() < 5) {
+          differences.push_back(std::to_string(t));
+        }
+      }
+    }).join();
+    EXPECT_TRUE(differences.empty()) << zone << ": " << differences.front();
+  }
+  if (saved != nullptr) {
+    ::setenv("TZ", old_zone.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 // A search asked to open its files hands each regular file over open, and
