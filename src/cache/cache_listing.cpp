@@ -181,7 +181,7 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
 void CacheListing::ListEntry(std::string_view dir, const Ahead& ahead, const ProbeOutcome& read) {
   ++files_;
   bytes_ += read.entry.size;
-  view_.ShowFileTotals(FilesPanelText(files_), SizePanelText(bytes_));
+  view_.ShowFileTotals(files_, bytes_);
   if (ahead.listed) {
     // Built in a buffer kept from entry to entry.
     path_.assign(dir);
@@ -189,7 +189,7 @@ void CacheListing::ListEntry(std::string_view dir, const Ahead& ahead, const Pro
     path_ += read.entry.name.view();
     AddLineFrom(path_, read.entry, &read, ahead.filter.get());
   }
-  view_.ShowDocumentCount(DocumentsPanelText(view_.LineCount()));
+  view_.ShowDocumentCount(view_.LineCount());
   view_.ProcessMessages();
 }
 

@@ -77,9 +77,11 @@ class ListingView {
   // Adds a line to the list, which keeps its lines sorted.
   virtual void AddLine(const ShortString& line) = 0;
   virtual int LineCount() = 0;
-  // The panels NFiles, KB and NDocs.
-  virtual void ShowFileTotals(const std::string& files, const std::string& size) = 0;
-  virtual void ShowDocumentCount(const std::string& documents) = 0;
+  // The panels NFiles, KB and NDocs, as FilesPanelText, SizePanelText and
+  // DocumentsPanelText write them; given as numbers, since they change for
+  // every entry and are seen far less often.
+  virtual void ShowFileTotals(std::int32_t files, std::int64_t bytes) = 0;
+  virtual void ShowDocumentCount(int documents) = 0;
   // Lets pending window messages run; the user's Stop lands here. Also runs
   // while a file takes long to read, so that the window stays alive.
   virtual void ProcessMessages() = 0;

@@ -61,11 +61,11 @@ class FoundListingView : public ListingView {
   }
   void AddLine(const ShortString& line) override { found_.FoundL.AddBatched(line); }
   int LineCount() override { return found_.FoundL.Count(); }
-  void ShowFileTotals(const std::string& files, const std::string& size) override {
+  void ShowFileTotals(std::int32_t files, std::int64_t bytes) override {
     files_ = files;
-    size_ = size;
+    bytes_ = bytes;
   }
-  void ShowDocumentCount(const std::string& documents) override { documents_ = documents; }
+  void ShowDocumentCount(int documents) override { documents_ = documents; }
   void ProcessMessages() override {
     if (!app_.ui.PassDue()) return;
     ShowPanels();
@@ -75,19 +75,19 @@ class FoundListingView : public ListingView {
 
  private:
   void ShowPanels() {
-    if (files_) found_.NFiles.SetCaption(*files_);
-    if (size_) found_.KB.SetCaption(*size_);
-    if (documents_) found_.NDocs.SetCaption(*documents_);
+    if (files_) found_.NFiles.SetCaption(FilesPanelText(*files_));
+    if (bytes_) found_.KB.SetCaption(SizePanelText(*bytes_));
+    if (documents_) found_.NDocs.SetCaption(DocumentsPanelText(*documents_));
     files_.reset();
-    size_.reset();
+    bytes_.reset();
     documents_.reset();
   }
 
   TFound& found_;
   OvelinApp& app_;
-  std::optional<std::string> files_;
-  std::optional<std::string> size_;
-  std::optional<std::string> documents_;
+  std::optional<std::int32_t> files_;
+  std::optional<std::int64_t> bytes_;
+  std::optional<int> documents_;
 };
 
 }  // namespace

@@ -70,11 +70,11 @@ class PrintedListingView : public ListingView {
     text_ += line.view();
   }
   int LineCount() override { return static_cast<int>(lines_.size()); }
-  void ShowFileTotals(const std::string& files, const std::string& size) override {
+  void ShowFileTotals(std::int32_t files, std::int64_t bytes) override {
     files_ = files;
-    size_ = size;
+    bytes_ = bytes;
   }
-  void ShowDocumentCount(const std::string& documents) override { documents_ = documents; }
+  void ShowDocumentCount(int documents) override { documents_ = documents; }
   void ProcessMessages() override {}
   bool Stopped() override { return false; }
 
@@ -115,7 +115,10 @@ class PrintedListingView : public ListingView {
     for (const Keyed& key : keyed) sorted.push_back(line(key.index));
     return sorted;
   }
-  std::vector<std::string> Panels() const { return {documents_, files_, size_}; }
+  std::vector<std::string> Panels() const {
+    return {documents_ ? DocumentsPanelText(*documents_) : "",
+            files_ ? FilesPanelText(*files_) : "", bytes_ ? SizePanelText(*bytes_) : ""};
+  }
 
  private:
   struct Line {
@@ -125,9 +128,10 @@ class PrintedListingView : public ListingView {
   ListingFilter filter_;
   std::string text_;
   std::vector<Line> lines_;
-  std::string documents_;
-  std::string files_;
-  std::string size_;
+  // Unset until the listing first shows them.
+  std::optional<int> documents_;
+  std::optional<std::int32_t> files_;
+  std::optional<std::int64_t> bytes_;
 };
 
 ShortString ConvertedDate(std::string_view text, PresetWords words, const DosDateTime& now) {

@@ -645,8 +645,8 @@ class CollectingView : public ListingView {
     names_.push_back(FoundLineFileName(line).str());
   }
   int LineCount() override { return static_cast<int>(names_.size()); }
-  void ShowFileTotals(const std::string&, const std::string&) override {}
-  void ShowDocumentCount(const std::string&) override {}
+  void ShowFileTotals(std::int32_t, std::int64_t) override {}
+  void ShowDocumentCount(int) override {}
   void ProcessMessages() override {}
   bool Stopped() override { return false; }
 

@@ -400,10 +400,10 @@ class RecordingView : public ListingView {
   ListingFilter Filter() override { return {"0000.00.00 00:00", "9999.12.31 23:59", "", false}; }
   void AddLine(const ShortString& line) override { lines.push_back(line.str()); }
   int LineCount() override { return static_cast<int>(lines.size()); }
-  void ShowFileTotals(const std::string& files, const std::string& size) override {
-    totals = files + " " + size;
+  void ShowFileTotals(std::int32_t files, std::int64_t bytes) override {
+    totals = FilesPanelText(files) + " " + SizePanelText(bytes);
   }
-  void ShowDocumentCount(const std::string&) override {}
+  void ShowDocumentCount(int) override {}
   void ProcessMessages() override {}
   bool Stopped() override { return false; }
 
@@ -436,10 +436,10 @@ class StoppedFromAfarView : public ListingView {
     added.store(static_cast<int>(lines.size()));
   }
   int LineCount() override { return static_cast<int>(lines.size()); }
-  void ShowFileTotals(const std::string& files, const std::string& size) override {
-    totals = files + " " + size;
+  void ShowFileTotals(std::int32_t files, std::int64_t bytes) override {
+    totals = FilesPanelText(files) + " " + SizePanelText(bytes);
   }
-  void ShowDocumentCount(const std::string& documents) override { count = documents; }
+  void ShowDocumentCount(int documents) override { count = DocumentsPanelText(documents); }
   void ProcessMessages() override {
     if (static_cast<int>(lines.size()) < hold_at_) return;
     while (!stop.load()) std::this_thread::yield();
