@@ -247,15 +247,6 @@ std::string BulkPage(std::size_t bulk, std::uint32_t seed) {
 
 constexpr char kBase32[] = "0123456789ABCDEFGHIJKLMNOPQRSTUV";
 
-std::int64_t DaysFromCivil(int year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const int year_of_era = year - era * 400;
-  const int day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return static_cast<std::int64_t>(era) * 146097 + day_of_era - 719468;
-}
-
 // Whether the record bytes between a name and its URL keep the two lookups
 // on the right entry: no other name start and no URL scheme among them.
 bool EntryScansCleanly(const std::string& entry, std::size_t name_end, std::size_t url_at) {

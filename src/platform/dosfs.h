@@ -30,6 +30,11 @@ struct DosDateTime {
   friend bool operator==(const DosDateTime&, const DosDateTime&) = default;
 };
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and
+// back (the time of day left at midnight).
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day);
+DosDateTime CivilFromDays(std::int64_t days);
+
 // The local date and time, as localtime_r gives them, of seconds since
 // 1970-01-01 UTC (a file's last write); safe on any thread.
 DosDateTime LocalDateTime(std::time_t time);
