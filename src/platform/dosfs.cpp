@@ -1,7 +1,9 @@
 #include "platform/dosfs.h"
 
+#include <array>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -95,35 +97,42 @@ bool IsTemporaryName(std::string_view name) {
 
 // The local time of a file's date, as localtime_r gives it. Every call of
 // localtime_r takes a lock inside the C library, and a listing's readers
-// convert a date for each of 100,000 files; files are written close together,
-// so each thread keeps the offset from UTC of the hour it converted last and
-// works out the times within that hour itself. An hour in which the offset
-// changes, or a zone whose times the offset alone does not give (one that
-// counts leap seconds), is left to localtime_r.
+// convert a date for each of 100,000 files, in the folder's order, which is
+// no order of dates. Each thread keeps, for the days (UTC) it has met, the
+// offset from UTC that holds all day, and works out the times of those days
+// itself; a cache spans months or years, so a table of 1024 days holds
+// nearly all of them. A day in which the offset changes, or a zone whose
+// times the offset alone does not give (one that counts leap seconds), is
+// left to localtime_r.
 DosDateTime LocalDateTime(std::time_t time) {
-  struct Hour {
-    bool known = false;
-    std::time_t start = 0;
+  struct Day {
+    std::int64_t day = std::numeric_limits<std::int64_t>::min();
+    bool steady = false;  // one offset all day
     long offset = 0;
   };
-  thread_local Hour hour;
-  constexpr std::time_t kHour = 3600;
-  const std::time_t start = time - ((time % kHour) + kHour) % kHour;
-  if (!hour.known || hour.start != start) {
+  constexpr std::int64_t kDay = 86400;
+  constexpr std::size_t kDays = 1024;
+  thread_local std::array<Day, kDays> days;
+  const auto seconds = static_cast<std::int64_t>(time);
+  const std::int64_t day = seconds / kDay - (seconds % kDay < 0 ? 1 : 0);
+  Day& known = days[static_cast<std::size_t>(day) % kDays];
+  if (known.day != day) {
+    const auto start = static_cast<std::time_t>(day * kDay);
+    const auto end = static_cast<std::time_t>(day * kDay + kDay - 1);
     std::tm first{};
     std::tm last{};
-    const std::time_t end = start + kHour - 1;
-    hour.known = false;
-    if (localtime_r(&start, &first) == nullptr || localtime_r(&end, &last) == nullptr ||
-        first.tm_gmtoff != last.tm_gmtoff ||
-        CivilTime(static_cast<std::int64_t>(start) + first.tm_gmtoff) != FromTm(first)) {
-      std::tm local{};
-      localtime_r(&time, &local);
-      return FromTm(local);
-    }
-    hour = {true, start, first.tm_gmtoff};
+    known.day = day;
+    known.steady = localtime_r(&start, &first) != nullptr && localtime_r(&end, &last) != nullptr &&
+                   first.tm_gmtoff == last.tm_gmtoff &&
+                   CivilTime(day * kDay + first.tm_gmtoff) == FromTm(first);
+    known.offset = first.tm_gmtoff;
   }
-  return CivilTime(static_cast<std::int64_t>(time) + hour.offset);
+  if (!known.steady) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    return FromTm(local);
+  }
+  return CivilTime(seconds + known.offset);
 }
 
 std::int64_t LocalSecondsSince1970(const DosDateTime& local) {
