@@ -36,8 +36,10 @@ void PrintLine(const Context& context, std::string_view text) {
     shown_copy = context.raw ? escaped : Cp1252ToUtf8(escaped);
   }
   const std::string_view shown = plain ? text : std::string_view(shown_copy);
-  std::fwrite(shown.data(), 1, shown.size(), context.out);
-  std::fputc('\n', context.out);
+  // One thread prints; the stream's lock for every line of a long listing
+  // is taken for nothing.
+  fwrite_unlocked(shown.data(), 1, shown.size(), context.out);
+  fputc_unlocked('\n', context.out);
 }
 
 void PrintError(const Context& context, std::string_view text) {

@@ -80,33 +80,31 @@ class PrintedListingView : public ListingView {
 
   // The lines in the found list's order; they live as long as the view.
   std::vector<std::string_view> SortedLines() const {
-    // Sorted by each line's first 16 bytes as two big-endian numbers (a
-    // line's date), so that nearly every comparison is two of numbers; lines
-    // with equal keys are compared whole, and equal lines keep their order.
+    // Sorted by each line's first 32 bytes as four big-endian numbers (its
+    // date, to the minute, and the start of its name), so that nearly every
+    // comparison is of numbers; lines with equal keys are compared whole,
+    // and equal lines keep their order.
     struct Keyed {
-      std::uint64_t high;
-      std::uint64_t low;
+      std::array<std::uint64_t, 4> key;
       std::uint32_t index;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(lines_.size());
     for (std::uint32_t i = 0; i < lines_.size(); ++i) {
-      std::array<unsigned char, 16> bytes{};
+      std::array<unsigned char, 32> bytes{};
       std::memcpy(bytes.data(), text_.data() + lines_[i].at,
-                  std::min<std::size_t>(16, lines_[i].size));
-      Keyed key{0, 0, i};
-      for (std::size_t b = 0; b < 8; ++b) {
-        key.high = key.high << 8 | bytes[b];
-        key.low = key.low << 8 | bytes[8 + b];
+                  std::min<std::size_t>(bytes.size(), lines_[i].size));
+      Keyed entry{{}, i};
+      for (std::size_t b = 0; b < bytes.size(); ++b) {
+        entry.key[b / 8] = entry.key[b / 8] << 8 | bytes[b];
       }
-      keyed.push_back(key);
+      keyed.push_back(entry);
     }
     const auto line = [this](std::uint32_t i) {
       return std::string_view(text_).substr(lines_[i].at, lines_[i].size);
     };
     std::sort(keyed.begin(), keyed.end(), [&line](const Keyed& a, const Keyed& b) {
-      if (a.high != b.high) return a.high < b.high;
-      if (a.low != b.low) return a.low < b.low;
+      if (a.key != b.key) return a.key < b.key;
       if (const int order = CompareText(line(a.index), line(b.index)); order != 0) return order < 0;
       return a.index < b.index;
     });
