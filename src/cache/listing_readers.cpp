@@ -102,11 +102,14 @@ int ListingReaders::DefaultThreads() {
 
 void ListingReaders::Submit(DirName name, bool listed,
                             std::shared_ptr<const ReadingFilter> filter) {
-  auto job = std::make_shared<Job>();
-  job->name = std::move(name);
-  job->listed = listed;
-  job->filter = std::move(filter);
-  submitted_.push_back(std::move(job));
+  if (submitted_.empty() || submitted_.back()->items.size() == kBatch ||
+      submitted_.back()->filter != filter) {
+    auto job = std::make_shared<Job>();
+    job->items.reserve(kBatch);
+    job->filter = std::move(filter);
+    submitted_.push_back(std::move(job));
+  }
+  submitted_.back()->items.push_back({std::move(name), listed, {}});
 }
 
 void ListingReaders::Flush() {
@@ -135,12 +138,11 @@ class ListingReaders::Prober {
           messages_->push_back(std::string(text));
         }) {}
 
-  ProbeOutcome Run(Job& job) {
+  ProbeOutcome Run(Item& item, const ReadingFilter& filter) {
     ProbeOutcome outcome;
     std::unique_ptr<FileHandle> opened;
-    outcome.exists = readers_.search_.Look(job.name, &outcome.entry, &opened);
-    const ReadingFilter& filter = *job.filter;
-    if (!outcome.exists || !job.listed ||
+    outcome.exists = readers_.search_.Look(item.name, &outcome.entry, &opened);
+    if (!outcome.exists || !item.listed ||
         !WithinDateBounds(ListingDate(outcome.entry.time), filter.since, filter.before)) {
       return outcome;
     }
@@ -182,15 +184,20 @@ std::shared_ptr<ListingReaders::Job> ListingReaders::ClaimNext() {
 void ListingReaders::RunClaimed(Prober& prober, const std::shared_ptr<Job>& job,
                                 std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  ProbeOutcome outcome = prober.Run(*job);
+  for (Item& item : job->items) item.outcome = prober.Run(item, *job->filter);
   lock.lock();
-  job->outcome = std::move(outcome);
-  job->state = State::kDone;
+  job->state.store(State::kDone, std::memory_order_release);
   if (waiting_ && !jobs_.empty() && job == jobs_.front()) done_.notify_one();
 }
 
 bool ListingReaders::TakeOldest(ProbeOutcome* outcome, const std::function<bool()>& keep_waiting,
                                 int wait_slice_ms) {
+  // Most names are done by the time the listing reaches them: only the owner
+  // takes jobs out of jobs_, so it reads the oldest without the lock.
+  if (!jobs_.empty() && jobs_.front()->state.load(std::memory_order_acquire) == State::kDone) {
+    TakeItem(outcome);
+    return true;
+  }
   using Clock = std::chrono::steady_clock;
   const auto slice = std::chrono::milliseconds(wait_slice_ms);
   std::unique_lock lock(mutex_);
@@ -225,13 +232,22 @@ bool ListingReaders::TakeOldest(ProbeOutcome* outcome, const std::function<bool(
       return false;
     }
   }
-  *outcome = std::move(job->outcome);
-  PopOldest();
+  lock.unlock();
+  TakeItem(outcome);
   return true;
+}
+
+void ListingReaders::TakeItem(ProbeOutcome* outcome) {
+  Job& job = *jobs_.front();
+  *outcome = std::move(job.items[taken_++].outcome);
+  if (taken_ < job.items.size()) return;
+  const std::lock_guard lock(mutex_);
+  PopOldest();
 }
 
 void ListingReaders::PopOldest() {
   jobs_.pop_front();
+  taken_ = 0;
   if (next_ > 0) --next_;
 }
 

@@ -89,13 +89,21 @@ class ListingReaders {
 
  private:
   enum class State { kQueued, kRunning, kDone };
-  struct Job {
+  struct Item {
     DirName name;
     bool listed = false;
-    std::shared_ptr<const ReadingFilter> filter;
-    State state = State::kQueued;
     ProbeOutcome outcome;
   };
+  // A few names in a row, handed on, run and taken back together: a lock
+  // taken for every one of 100,000 names costs more than reading them.
+  struct Job {
+    std::vector<Item> items;
+    std::shared_ptr<const ReadingFilter> filter;
+    // Set under mutex_; read without it by the owner, which alone takes
+    // jobs out of jobs_. The items are the owner's once it reads kDone.
+    std::atomic<State> state{State::kQueued};
+  };
+  static constexpr std::size_t kBatch = 8;
   class CancellableFs;
   class Prober;
 
@@ -106,6 +114,9 @@ class ListingReaders {
   std::shared_ptr<Job> ClaimNext();
   // Forgets the oldest job. Under mutex_.
   void PopOldest();
+  // Takes the next item of the oldest job, which is done; forgets the job
+  // after its last item. Outside mutex_.
+  void TakeItem(ProbeOutcome* outcome);
   // Hands the submitted jobs on. Under mutex_; true when a reader waits.
   bool FlushLocked();
   // Runs a claimed job outside the lock and records its outcome.
@@ -127,6 +138,8 @@ class ListingReaders {
   std::deque<std::shared_ptr<Job>> jobs_;
   // How many of jobs_ the readers have looked at from the front.
   std::size_t next_ = 0;
+  // The items of jobs_.front() taken back so far; the owner's alone.
+  std::size_t taken_ = 0;
   bool ending_ = false;
   // Readers waiting for work, and whether the owner waits for the oldest job.
   int idle_ = 0;
