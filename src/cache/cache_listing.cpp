@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <memory>
-#include <optional>
 
 #include "cache/listing_readers.h"
 
@@ -91,17 +89,6 @@ std::string SizePanelText(std::int64_t bytes) { return std::to_string(bytes / 10
 
 std::string DocumentsPanelText(int documents) { return std::to_string(documents) + " Documents"; }
 
-// A name taken from the directory ahead of the one being listed.
-struct CacheListing::Ahead {
-  // A name the listing neither lists nor counts.
-  bool skipped = false;
-  // Not an image or the index; judged once, from the name.
-  bool listed = false;
-  // The filters the name was handed to the readers with (shared by every
-  // name of a batch).
-  std::shared_ptr<const ReadingFilter> filter;
-};
-
 namespace {
 
 // Names taken from the directory ahead of the one being listed: enough to
@@ -130,33 +117,26 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
   // The names are read here and looked at by the readers; declared after the
   // search, so that they end before it closes its folder.
   ListingReaders reading(fs_, *search, dir, readers);
-  std::deque<Ahead> ahead;
-  std::shared_ptr<const ReadingFilter> handed;
+  std::shared_ptr<const ListingFilter> handed;
   const std::size_t read_ahead = readers > 0 ? kReadAhead : 1;
+  std::size_t ahead = 0;  // names handed on and not yet taken back
   bool more = true;
   bool any_entry = false;
   for (;;) {
     // Topped up in batches, so that a reader back for work finds several.
-    if (more && ahead.size() <= read_ahead / 2) {
+    if (more && ahead <= read_ahead / 2) {
       // Files that the filter as it stands now would not open are left alone;
       // each entry's own turn reads the filter again.
       const ListingFilter filter = view_.Filter();
-      if (!handed || handed->since != filter.since || handed->before != filter.before ||
-          handed->text != filter.text || handed->case_sensitive != filter.case_sensitive) {
-        handed = std::make_shared<const ReadingFilter>(
-            ReadingFilter{filter.since, filter.before, filter.text, filter.case_sensitive});
-      }
+      if (!handed || *handed != filter) handed = std::make_shared<const ListingFilter>(filter);
       DirName name;
-      while (ahead.size() < read_ahead && (more = search->NextName(&name))) {
-        Ahead& next = ahead.emplace_back();
-        next.skipped = IsSkippedListingName(name.name);
-        next.listed = !next.skipped && !HasUnlistedExtension(name.name);
-        next.filter = handed;
-        reading.Submit(std::move(name), next.listed, handed);
+      while (ahead < read_ahead && (more = search->NextName(&name))) {
+        reading.Submit(std::move(name), handed);
+        ++ahead;
       }
       reading.Flush();
     }
-    if (ahead.empty()) break;
+    if (ahead == 0) break;
     ProbeOutcome outcome;
     const bool taken = reading.TakeOldest(
         &outcome,
@@ -165,29 +145,28 @@ bool CacheListing::ListDirectory(std::string_view listing_dir, int readers) {
           return !view_.Stopped();
         },
         kWaitSliceMs);
-    const Ahead current = std::move(ahead.front());
-    ahead.pop_front();
+    --ahead;
     // Stopped while a reader was still at the entry: it is given up.
     if (!taken) break;
     if (!outcome.exists) continue;
     any_entry = true;
-    if (current.skipped) continue;
-    ListEntry(dir, current, outcome);
+    if (IsSkippedListingName(outcome.entry.name)) continue;
+    ListEntry(dir, outcome);
     if (view_.Stopped()) break;
   }
   return any_entry;
 }
 
-void CacheListing::ListEntry(std::string_view dir, const Ahead& ahead, const ProbeOutcome& read) {
+void CacheListing::ListEntry(std::string_view dir, const ProbeOutcome& read) {
   ++files_;
   bytes_ += read.entry.size;
   view_.ShowFileTotals(files_, bytes_);
-  if (ahead.listed) {
+  if (!HasUnlistedExtension(read.entry.name)) {
     // Built in a buffer kept from entry to entry.
     path_.assign(dir);
     path_ += '\\';
     path_ += read.entry.name.view();
-    AddLineFrom(path_, read.entry, &read, ahead.filter.get());
+    AddLineFrom(path_, read.entry, &read);
   }
   view_.ShowDocumentCount(view_.LineCount());
   view_.ProcessMessages();
@@ -195,18 +174,18 @@ void CacheListing::ListEntry(std::string_view dir, const Ahead& ahead, const Pro
 
 void CacheListing::AddListingLine(std::string_view path, const DirEntry& entry) {
   if (HasUnlistedExtension(path)) return;
-  AddLineFrom(path, entry, nullptr, nullptr);
+  AddLineFrom(path, entry, nullptr);
 }
 
 void CacheListing::AddLineFrom(std::string_view path, const DirEntry& entry,
-                               const ProbeOutcome* read, const ReadingFilter* handed) {
+                               const ProbeOutcome* read) {
   const ShortString date = ListingDate(entry.time);
   const ListingFilter filter = view_.Filter();
   if (!WithinDateBounds(date, filter.since, filter.before)) return;
 
   ProbeOutcome outcome;
-  if (read != nullptr && read->probed && handed->text == filter.text &&
-      handed->case_sensitive == filter.case_sensitive) {
+  if (read != nullptr && read->probed && read->filter->text == filter.text &&
+      read->filter->case_sensitive == filter.case_sensitive) {
     for (const std::string& message : read->messages) probes_.ShowMessage(message);
     outcome.matched = read->matched;
     outcome.title = read->title;

@@ -65,6 +65,8 @@ struct ListingFilter {
   ShortString before;  // "Before:"
   ShortString text;    // empty: no text filter
   bool case_sensitive = false;
+
+  friend bool operator==(const ListingFilter&, const ListingFilter&) = default;
 };
 
 // What a listing reads its filters from and shows its results in.
@@ -89,7 +91,6 @@ class ListingView {
 };
 
 struct ProbeOutcome;
-struct ReadingFilter;
 
 class CacheListing {
  public:
@@ -124,14 +125,12 @@ class CacheListing {
   std::int64_t bytes() const { return bytes_; }
 
  private:
-  struct Ahead;
   // Counts the entry and adds its line, from what the readers found.
-  void ListEntry(std::string_view dir, const Ahead& ahead, const ProbeOutcome& read);
+  void ListEntry(std::string_view dir, const ProbeOutcome& read);
   // Adds at most one line for the file at path, whose directory entry is
-  // entry: from what read found, probed with the filters handed, when the
-  // filters still stand; else by reading the file here.
-  void AddLineFrom(std::string_view path, const DirEntry& entry, const ProbeOutcome* read,
-                   const ReadingFilter* handed);
+  // entry: from what read found, when the filters it was read with still
+  // stand; else by reading the file here.
+  void AddLineFrom(std::string_view path, const DirEntry& entry, const ProbeOutcome* read);
 
   DosFileSystem& fs_;
   DocumentProbes& probes_;

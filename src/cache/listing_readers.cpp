@@ -100,8 +100,7 @@ int ListingReaders::DefaultThreads() {
   return static_cast<int>(std::clamp(cores, 1u, 4u));
 }
 
-void ListingReaders::Submit(DirName name, bool listed,
-                            std::shared_ptr<const ReadingFilter> filter) {
+void ListingReaders::Submit(DirName name, std::shared_ptr<const ListingFilter> filter) {
   if (submitted_.empty() || submitted_.back()->items.size() == kBatch ||
       submitted_.back()->filter != filter) {
     auto job = std::make_shared<Job>();
@@ -109,7 +108,7 @@ void ListingReaders::Submit(DirName name, bool listed,
     job->filter = std::move(filter);
     submitted_.push_back(std::move(job));
   }
-  submitted_.back()->items.push_back({std::move(name), listed, {}});
+  submitted_.back()->items.push_back({std::move(name), {}});
 }
 
 void ListingReaders::Flush() {
@@ -138,11 +137,14 @@ class ListingReaders::Prober {
           messages_->push_back(std::string(text));
         }) {}
 
-  ProbeOutcome Run(Item& item, const ReadingFilter& filter) {
+  ProbeOutcome Run(Item& item, const std::shared_ptr<const ListingFilter>& handed) {
     ProbeOutcome outcome;
+    outcome.filter = handed;
     std::unique_ptr<FileHandle> opened;
     outcome.exists = readers_.search_.Look(item.name, &outcome.entry, &opened);
-    if (!outcome.exists || !item.listed ||
+    const ListingFilter& filter = *handed;
+    if (!outcome.exists || IsSkippedListingName(item.name.name) ||
+        HasUnlistedExtension(item.name.name) ||
         !WithinDateBounds(ListingDate(outcome.entry.time), filter.since, filter.before)) {
       return outcome;
     }
@@ -184,7 +186,7 @@ std::shared_ptr<ListingReaders::Job> ListingReaders::ClaimNext() {
 void ListingReaders::RunClaimed(Prober& prober, const std::shared_ptr<Job>& job,
                                 std::unique_lock<std::mutex>& lock) {
   lock.unlock();
-  for (Item& item : job->items) item.outcome = prober.Run(item, *job->filter);
+  for (Item& item : job->items) item.outcome = prober.Run(item, job->filter);
   lock.lock();
   job->state.store(State::kDone, std::memory_order_release);
   if (waiting_ && !jobs_.empty() && job == jobs_.front()) done_.notify_one();

@@ -21,24 +21,20 @@
 #include <thread>
 #include <vector>
 
+#include "cache/cache_listing.h"
 #include "platform/dosfs.h"
 #include "platform/text.h"
 
 namespace ovelin {
 
-// The filters a name was handed to the readers with: its file is probed only
-// when it is listed (no image or index) and its date lies within the bounds.
-struct ReadingFilter {
-  ShortString since;
-  ShortString before;
-  ShortString text;  // empty: the title alone
-  bool case_sensitive = false;
-};
-
 // What the readers found for one name.
 struct ProbeOutcome {
+  // The filters the name was handed on with; the file is probed only when
+  // the listing lists it (not skipped, no image or index) and its date lies
+  // within their bounds.
+  std::shared_ptr<const ListingFilter> filter;
   // False when the search would skip the name (it is no file of the folder,
-  // or is gone); nothing else is then set.
+  // or is gone); nothing below is then set.
   bool exists = false;
   DirEntry entry;
   // True when the file was probed with the filter handed in.
@@ -53,11 +49,10 @@ struct ProbeOutcome {
 
 class ListingReaders {
  public:
-  // threads readers (none: the owner does their work) of the names of search, which lists the
-  // folder dir
-  // ("c:\netscape\cache"); fs must allow OpenRead and reads from these
-  // threads while the owner goes on using it. search, dir and fs must
-  // outlive the readers.
+  // threads readers (none: the owner does their work) of the names of
+  // search, which lists the folder dir ("c:\netscape\cache"); fs must allow
+  // OpenRead and reads from these threads while the owner goes on using it.
+  // search, dir and fs must outlive the readers.
   ListingReaders(DosFileSystem& fs, DirSearch& search, std::string_view dir, int threads);
   // Drops what is still queued, breaks off the reads in progress (a file in
   // the middle of a long read stops at its next block) and waits for the
@@ -72,11 +67,11 @@ class ListingReaders {
   static int DefaultThreads();
 
   // Queues name, read by search's NextName: it is looked at (DirSearch::Look),
-  // and when it is a file that filter lets through, probed (FileContainsText
-  // for a text, then, when that holds, DocumentTitle). listed tells that the
-  // name is no image or index. The readers see the names submitted at the
-  // next Flush(), which the owner calls once it has submitted a batch.
-  void Submit(DirName name, bool listed, std::shared_ptr<const ReadingFilter> filter);
+  // and when it is a file that the listing lists and filter lets through,
+  // probed (FileContainsText for a text, then, when that holds,
+  // DocumentTitle). The readers see the names submitted at the next Flush(),
+  // which the owner calls once it has submitted a batch.
+  void Submit(DirName name, std::shared_ptr<const ListingFilter> filter);
   void Flush();
 
   // Takes back the oldest name submitted and not yet taken, and true. A name
@@ -91,14 +86,13 @@ class ListingReaders {
   enum class State { kQueued, kRunning, kDone };
   struct Item {
     DirName name;
-    bool listed = false;
     ProbeOutcome outcome;
   };
   // A few names in a row, handed on, run and taken back together: a lock
   // taken for every one of 100,000 names costs more than reading them.
   struct Job {
     std::vector<Item> items;
-    std::shared_ptr<const ReadingFilter> filter;
+    std::shared_ptr<const ListingFilter> filter;
     // Set under mutex_; read without it by the owner, which alone takes
     // jobs out of jobs_. The items are the owner's once it reads kDone.
     std::atomic<State> state{State::kQueued};

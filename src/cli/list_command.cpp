@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -88,21 +87,12 @@ class PrintedListingView : public ListingView {
       std::array<std::uint64_t, 4> key;
       std::uint32_t index;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(lines_.size());
-    for (std::uint32_t i = 0; i < lines_.size(); ++i) {
-      std::array<unsigned char, 32> bytes{};
-      std::memcpy(bytes.data(), text_.data() + lines_[i].at,
-                  std::min<std::size_t>(bytes.size(), lines_[i].size));
-      Keyed entry{{}, i};
-      for (std::size_t b = 0; b < bytes.size(); ++b) {
-        entry.key[b / 8] = entry.key[b / 8] << 8 | bytes[b];
-      }
-      keyed.push_back(entry);
-    }
     const auto line = [this](std::uint32_t i) {
       return std::string_view(text_).substr(lines_[i].at, lines_[i].size);
     };
+    std::vector<Keyed> keyed;
+    keyed.reserve(lines_.size());
+    for (std::uint32_t i = 0; i < lines_.size(); ++i) keyed.push_back({TextSortKey<4>(line(i)), i});
     std::sort(keyed.begin(), keyed.end(), [&line](const Keyed& a, const Keyed& b) {
       if (a.key != b.key) return a.key < b.key;
       if (const int order = CompareText(line(a.index), line(b.index)); order != 0) return order < 0;

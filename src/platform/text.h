@@ -4,6 +4,9 @@
 #ifndef OVELIN_PLATFORM_TEXT_H_
 #define OVELIN_PLATFORM_TEXT_H_
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +92,24 @@ void LowerCaseInPlace(char* bytes, std::size_t count);
 // Compares by byte code (unsigned); a text that is the beginning of a longer
 // one sorts first. Result < 0, 0 or > 0.
 int CompareText(std::string_view a, std::string_view b);
+
+// The first N * 8 bytes of text, zero-padded, as N big-endian numbers: keys
+// in number order are texts in CompareText's order, except that equal keys
+// say nothing (a shorter text padded with zeros, or the bytes after the key).
+// Long sorted lists compare keys first and spare most whole comparisons.
+template <std::size_t N>
+std::array<std::uint64_t, N> TextSortKey(std::string_view text) {
+  std::array<char, N * 8> bytes{};
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), std::min(text.size(), bytes.size()));
+  std::array<std::uint64_t, N> key;
+  for (std::size_t i = 0; i < N; ++i) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + 8 * i, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    key[i] = word;
+  }
+  return key;
+}
 // The same with A-Z and a-z folded to one case.
 int CompareTextIgnoreCase(std::string_view a, std::string_view b);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);

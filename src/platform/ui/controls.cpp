@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <compare>
 #include <cstdint>
 #include <cstring>
@@ -238,31 +237,9 @@ void RadioGroup::UserSelect(int index) {
 struct ListBox::Storage {
   static constexpr std::size_t kMaxChunk = 256;
 
-  // The first 16 bytes, zero-padded, as two big-endian numbers: keys in
-  // number order are texts in byte-code order, except that equal keys say
-  // nothing (a shorter text padded with zeros, or the bytes after 16).
-  struct Key {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    friend auto operator<=>(const Key&, const Key&) = default;
-  };
-  static Key KeyOf(std::string_view text) {
-    std::array<char, 16> bytes{};
-    const char* first = text.data();
-    if (text.size() < bytes.size()) {
-      if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
-      first = bytes.data();
-    }
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::memcpy(&high, first, 8);
-    std::memcpy(&low, first + 8, 8);
-    if constexpr (std::endian::native == std::endian::little) {
-      high = __builtin_bswap64(high);
-      low = __builtin_bswap64(low);
-    }
-    return {high, low};
-  }
+  // An item's first 16 bytes as a sort key (TextSortKey).
+  using Key = std::array<std::uint64_t, 2>;
+  static Key KeyOf(std::string_view text) { return TextSortKey<2>(text); }
 
   // Consecutive items, with their keys at the same offsets.
   struct Chunk {
